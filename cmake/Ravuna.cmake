@@ -1,0 +1,46 @@
+# Helpers shared by the subsystem, test, benchmark and fuzz folders.
+
+set(RAVUNA_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "LC_ALL=C.UTF-8"
+  "RAVUNA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "RAVUNA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+
+# ravuna_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# One executable per test file; tests run headless with the offscreen
+# platform and get their own per-test working folder.
+function(ravuna_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ravuna_testmain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${RAVUNA_TEST_ENV}" LABELS "${T_LABELS}" TIMEOUT 600)
+endfunction()
+
+# Every *.cpp in a test folder becomes its own test executable.
+function(ravuna_gtest_folder prefix)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(base ${src} NAME_WE)
+    ravuna_gtest(${prefix}_${base} SOURCES ${src} LIBS ${T_LIBS} LABELS ${T_LABELS})
+  endforeach()
+endfunction()
+
+# ravuna_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target with its seed
+# corpus in fuzz/corpus/<name>.
+function(ravuna_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(fuzz_${name} ${F_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY RAVUNA_FUZZ_TARGETS ${name})
+endfunction()
+
+# ravuna_bench(<name> SOURCES ... LIBS ...)
+function(ravuna_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
