@@ -132,7 +132,14 @@ TCupsTransport::HttpPtr TCupsTransport::connect() const
 void TCupsTransport::fail(const QString& message)
 {
     Cancel();
-    throw ERawPrintError(message);
+    throw ERawPrintError(withPrinter(message));
+}
+
+// The print system's message alone can be as vague as "No such file or
+// directory" (an unknown queue); naming the printer makes it actionable.
+QString TCupsTransport::withPrinter(const QString& message) const
+{
+    return QString::fromUtf8(printer_) + QStringLiteral(": ") + message;
 }
 
 void TCupsTransport::Open(const QString& printer, const QString& docName)
@@ -144,7 +151,7 @@ void TCupsTransport::Open(const QString& printer, const QString& docName)
     jobId_ = cupsCreateJob(http_.get(), printer_.constData(), title.constData(), 0, nullptr);
     if (jobId_ <= 0) {
         jobId_ = 0;
-        const QString message = cupsMessage("cupsCreateJob");
+        const QString message = withPrinter(cupsMessage("cupsCreateJob"));
         http_.reset();
         throw ERawPrintError(message);
     }

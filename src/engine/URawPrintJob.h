@@ -82,6 +82,7 @@ private:
 
     HttpPtr connect() const;
     [[noreturn]] void fail(const QString& message);
+    QString withPrinter(const QString& message) const;
 
     QString server_;
     HttpPtr http_;
