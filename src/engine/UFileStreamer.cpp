@@ -189,6 +189,11 @@ void TFileStreamer::LoadFromBytes(const QByteArray& fileBytes)
     if (!res)
         throw EFileStreamerError(std::string(res.description()) + " (offset " + std::to_string(res.offset) + ")");
     const pugi::xml_node top = parsed->document_element();
+    int elements = 0;
+    for (pugi::xml_node c = parsed->first_child(); c; c = c.next_sibling())
+        elements += c.type() == pugi::node_element ? 1 : 0;
+    if (elements > 1)
+        throw EFileStreamerError("O arquivo não é um arquivo de etiqueta: há mais de um elemento raiz.");
     if (!top || std::string_view(top.name()) != kXmlRoot)
         throw EFileStreamerError("O arquivo não é um arquivo de etiqueta: falta o elemento \"root\".");
     // Saved again, the file gets the usual declaration whatever this one
