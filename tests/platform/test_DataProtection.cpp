@@ -56,7 +56,10 @@ TEST(DataProtection, ValuesThatCannotBeOpenedReadAsEmpty)
     DataProtector mine(dir.file("a")), other(dir.file("b"));
     const QString sealed = mine.protect("secret");
     QString damaged = sealed;
-    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == u'A' ? u'B' : u'A';
+    // Flip a character well inside the base64 body: near the end the
+    // low bits of a character may be padding and decode to the same bytes.
+    const qsizetype at = QStringLiteral("prot1:").size() + 8;
+    damaged[at] = damaged[at] == u'A' ? u'B' : u'A';
     const QString cases[] = {
         other.protect("secret"),  // another user's key
         damaged,                  // tag no longer matches
