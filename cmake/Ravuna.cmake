@@ -13,9 +13,17 @@ function(ravuna_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravuna_testmain GTest::gtest GTest::gmock)
+  set(env ${RAVUNA_TEST_ENV})
+  # The embedded Firebird engine keeps worker threads running while the
+  # process exits; LeakSanitizer's exit-time scan can crash on them. Those
+  # test programs still run under AddressSanitizer, just without the scan.
+  file(STRINGS ${T_SOURCES} uses_firebird REGEX "DbFixture\\.h|FirebirdEmbedded\\.h")
+  if(uses_firebird)
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${RAVUNA_TEST_ENV}" LABELS "${T_LABELS}" TIMEOUT 600)
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 600)
 endfunction()
 
 # Every *.cpp in a test folder becomes its own test executable.
