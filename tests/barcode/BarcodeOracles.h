@@ -97,8 +97,8 @@ inline float ModuleForDots(int dots, int dpi)
 }
 
 // Renders a symbol on white with a quiet margin, at its resolution. The box
-// is made wide enough for the whole pattern plus quiet zones of ten modules.
-inline QImage Render(TBarcode& bc, QImage::Format format = QImage::Format_RGB32)
+// is made wide enough for the whole pattern plus quiet zones (ten modules unless told).
+inline QImage Render(TBarcode& bc, int quietModules = 10, QImage::Format format = QImage::Format_RGB32)
 {
     const TBarcodeOptions& o = bc.Options();
     const std::string pattern = bc.Symbology().Encode(o);
@@ -106,8 +106,8 @@ inline QImage Render(TBarcode& bc, QImage::Format format = QImage::Format_RGB32)
     const float ratio = bc.Symbology().EffectiveRatio(o);
     for (char c : pattern)
         widthMm += ElementWidth(FindBarElement(c), o.Module, ratio);
-    bc.SetLeftQuietZone(10 * bc.Module());
-    bc.SetRightQuietZone(10 * bc.Module());
+    bc.SetLeftQuietZone(quietModules * bc.Module());
+    bc.SetRightQuietZone(quietModules * bc.Module());
     const bool vertical = bc.Angle() == 90.0f || bc.Angle() == 270.0f;
     const float along = static_cast<float>(widthMm) + bc.LeftQuietZone() + bc.RightQuietZone() + 5;
     if (vertical)
