@@ -89,9 +89,8 @@ TPoint2D TextOriginDots(const TBarcodeOptions& o)
     return RotatedBoxOrigin({d(o.Left), d(o.Top)}, {d(o.Width), d(o.Height)}, SinCosDegrees(a));
 }
 
-void TextOutRotated(const TBarcodeOptions& o, TBarcodeCanvas& canvas, TPoint2D origin, double x, double y, char ch)
+void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
 {
-    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
     const double px = x * sc.c + y * sc.s + origin.x;
     const double py = -x * sc.s + y * sc.c + origin.y;
     canvas.TextOut(TruncToInt(px), TruncToInt(py), std::string_view(&ch, 1));
@@ -141,10 +140,26 @@ TQPainterCanvas::~TQPainterCanvas()
 void TQPainterCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color)
 {
     QPainter& p = d->p;
+    const QColor c = QColor::fromRgba(color);
+    // Bars at right angles are rectangles: fill them as such. An aliased
+    // polygon covers the pixels whose centres lie inside, which for a
+    // rectangle is exactly [left, right) x [top, bottom); the rectangle fill
+    // is far cheaper than the general polygon scan converter.
+    const bool rect = (points[0].x == points[1].x && points[2].x == points[3].x && points[0].y == points[3].y &&
+                       points[1].y == points[2].y) ||
+                      (points[0].y == points[1].y && points[2].y == points[3].y && points[0].x == points[3].x &&
+                       points[1].x == points[2].x);
+    if (rect) {
+        const int l = std::min(points[0].x, points[2].x), r = std::max(points[0].x, points[2].x);
+        const int t = std::min(points[0].y, points[2].y), b = std::max(points[0].y, points[2].y);
+        if (r > l && b > t)
+            p.fillRect(QRect(l, t, r - l, b - t), c);
+        return;
+    }
     const QPoint pts[4] = {{points[0].x, points[0].y}, {points[1].x, points[1].y}, {points[2].x, points[2].y},
                            {points[3].x, points[3].y}};
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(color));
+    p.setBrush(c);
     p.drawPolygon(pts, 4);
 }
 
@@ -661,33 +676,55 @@ float TBarcode::DrawBars()
     const float ratio = FType->EffectiveRatio(o);
     const double barHeight = o.BarHeight;
     const double guardExtra = o.ShowText ? static_cast<double>(o.TextSpacing) + o.FontHeight / 2.0 : 0.0;
-    const long double toDots = static_cast<long double>(o.Resolution) / MillimetresPerInch * o.Zoom;
-    auto dots = [&](double mm) {
-        // MmToDots, inlined for the hot loop: single precision, ties to even.
-        const float v = static_cast<float>(static_cast<long double>(static_cast<float>(mm)) * toDots);
-        if (!std::isfinite(v))
-            return 0;
-        return TruncToInt(std::nearbyint(v));
+    // MmToDots, inlined for the hot loop. Double precision is enough here:
+    // the product is stored as a single, as MmToDots stores it.
+    const double toDots = static_cast<double>(o.Resolution / MillimetresPerInch) * o.Zoom;
+    auto dots = [toDots](double mm) {
+        const float v = static_cast<float>(static_cast<float>(mm) * toDots);
+        if (!(std::fabs(v) < 2.0e9f))
+            return std::isnan(v) ? 0 : (v > 0 ? INT_MAX : INT_MIN);
+        return RoundToInt(v);
     };
 
-    double x = o.LeftQuietZone;
-    std::array<TCanvasPoint, 4> pts;
-    for (char ch : pattern) {
-        const TBarElement& e = FindBarElement(ch);
-        const double w = ElementWidth(e, o.Module, ratio);
+    // Width, length and offset of each element character, worked out once.
+    struct Shape {
+        double w, y0, y1;
+        uint32_t color;
+    };
+    Shape shapes[BarElementCount];
+    for (int i = 0; i < BarElementCount; ++i) {
+        const TBarElement& e = BarElements[i];
         double length = barHeight * e.HeightFactor;
         if (e.Guard)
             length += guardExtra;
         const double shift = e.BottomAligned ? barHeight - length : 0.0;
-        const double xs[4] = {x, x, x + w, x + w};
-        const double ys[4] = {shift, length + shift, length + shift, shift};
-        for (int i = 0; i < 4; ++i) {
-            const double px = xs[i] * sc.c + ys[i] * sc.s + origin.x;
-            const double py = -xs[i] * sc.s + ys[i] * sc.c + origin.y;
-            pts[i] = {dots(px), dots(py)};
+        shapes[i] = {ElementWidth(e, o.Module, ratio), shift, length + shift, e.IsBar ? o.BarColor : o.SpaceColor};
+    }
+    auto corner = [&](double x, double y) {
+        const double px = x * sc.c + y * sc.s + origin.x;
+        const double py = -x * sc.s + y * sc.c + origin.y;
+        return TCanvasPoint{dots(px), dots(py)};
+    };
+
+    double x = o.LeftQuietZone;
+    std::array<TCanvasPoint, 4> pts;
+    // Neighbours of the same length share an edge: the right corners of one
+    // element are the left corners of the next.
+    const Shape* previous = nullptr;
+    for (char ch : pattern) {
+        const Shape& sh = shapes[&FindBarElement(ch) - BarElements];
+        if (previous != nullptr && previous->y0 == sh.y0 && previous->y1 == sh.y1) {
+            pts[0] = pts[3];
+            pts[1] = pts[2];
+        } else {
+            pts[0] = corner(x, sh.y0);
+            pts[1] = corner(x, sh.y1);
         }
-        canvas.FillPolygon(pts, e.IsBar ? o.BarColor : o.SpaceColor);
-        x += w;
+        pts[2] = corner(x + sh.w, sh.y1);
+        pts[3] = corner(x + sh.w, sh.y0);
+        canvas.FillPolygon(pts, sh.color);
+        x += sh.w;
+        previous = &sh;
     }
     const auto end = static_cast<float>(x);
     FType->DrawExtras(o, 1, end);
@@ -705,7 +742,7 @@ void TBarcode::DrawText(float endPosition)
     font.FixedPitch = true;
     font.PixelHeight = ToDots(o.FontHeight);
     font.Bold = o.Bold;
-    font.Orientation = TruncToInt(std::nearbyint(NormalizedAngle(o.Angle) * 10.0));
+    font.Orientation = TruncToInt(std::rint(NormalizedAngle(o.Angle) * 10.0));
     font.Color = o.BarColor;
     canvas.SetFont(font);
 
@@ -719,11 +756,12 @@ void TBarcode::DrawText(float endPosition)
     const int c = canvas.TextWidth("0");
     const int s = ToDots(o.CharSpacing);
     const double total = static_cast<double>(n) * c + static_cast<double>(n - 1) * s;
-    double x = std::nearbyint(ToDots(endPosition + o.LeftQuietZone) / 2.0 - total / 2.0);
+    double x = std::rint(ToDots(endPosition + o.LeftQuietZone) / 2.0 - total / 2.0);
     const double y = ToDots(o.BarHeight);
     const TPoint2D origin = TextOriginDots(o);
+    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
     for (char ch : text) {
-        TextOutRotated(o, canvas, origin, x, y, ch);
+        TextOutRotated(canvas, origin, sc, x, y, ch);
         x += c + s;
     }
 }

@@ -217,8 +217,7 @@ inline float ElementWidth(const TBarElement& e, float module, float ratio)
     return module * e.WidthFactor * (e.TimesRatio ? ratio : 1.0f);
 }
 // Writes one character of the text at (x, y) of the text frame, dots.
-void TextOutRotated(const TBarcodeOptions& o, TBarcodeCanvas& canvas, TPoint2D origin, double x, double y,
-                    char ch);
+void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch);
 
 // ---- registry --------------------------------------------------------------
 

@@ -570,18 +570,19 @@ void drawRetailText(const TBarcodeOptions& o, const std::string& pattern, const 
     const int c = canvas.TextWidth("0");
     const double y = OptionsToDots(o, o.BarHeight);
     const TPoint2D origin = TextOriginDots(o);
+    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
     const int lqz = OptionsToDots(o, o.LeftQuietZone);
 
     size_t next = 0;
     if (leadingDigit) {
         const double x = OptionsToDots(o, o.LeftQuietZone - o.CharSpacing) - c;
-        TextOutRotated(o, canvas, origin, x, y, digits[next++]);
+        TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
     }
     const int n = static_cast<int>((digits.size() - next) / 2);
     auto group = [&](double x, int width) {
         const int gap = static_cast<int>(std::floor(static_cast<double>(width - n * c) / (n - 1)));
         for (int i = 0; i < n; ++i) {
-            TextOutRotated(o, canvas, origin, x, y, digits[next++]);
+            TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
             x += c + gap;
         }
     };

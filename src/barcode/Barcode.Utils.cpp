@@ -208,7 +208,7 @@ int MmToDots(int resolution, int mode, float value, float zoom)
     else if (mode == 2)
         r = std::floor(v);
     else
-        r = std::nearbyint(v);  // default rounding mode: ties to even
+        r = std::rint(v);  // default rounding mode: ties to even
     if (r >= static_cast<double>(INT_MAX))
         return INT_MAX;
     if (r <= static_cast<double>(INT_MIN))
@@ -231,7 +231,7 @@ TSinCos SinCosRadians(double radians)
     if (!std::isfinite(radians))
         return {0.0, 1.0};
     const double quarter = radians / (M_PI / 2);
-    const double nearest = std::nearbyint(quarter);
+    const double nearest = std::rint(quarter);
     if (std::fabs(quarter - nearest) < 1e-6) {
         static constexpr TSinCos exact[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
         const long long q = static_cast<long long>(std::fmod(nearest, 4.0));

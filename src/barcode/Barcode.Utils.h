@@ -3,9 +3,14 @@
 // Text helpers, check digits and geometry shared by both barcode engines.
 // All texts are 8-bit (code page 1252) strings. No Qt dependency.
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 // ---- pattern strings -------------------------------------------------------
 
@@ -75,6 +80,16 @@ inline constexpr long double MillimetresPerInch = 25.3981692L;
 // (ties to even). Non-finite values give 0; results are clamped to the
 // 32-bit range.
 int MmToDots(int resolution, int mode, float value, float zoom);
+
+// Nearest integer, ties to even, for |v| < 2^31 (the caller checks).
+inline int RoundToInt(float v)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    return _mm_cvtss_si32(_mm_set_ss(v));  // uses the default rounding mode
+#else
+    return static_cast<int>(std::rint(v));
+#endif
+}
 
 struct TPoint2D {
     float x;
