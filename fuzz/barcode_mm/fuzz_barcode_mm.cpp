@@ -33,6 +33,12 @@ private:
 
 } // namespace
 
+// Font and platform libraries keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libglib-2.0\nleak:libQt6Gui\nleak:libQt6Core\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
