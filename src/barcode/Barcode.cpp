@@ -1,5 +1,6 @@
 #include "Barcode.h"
 
+#include "Barcode.Main.h"
 #include "Barcode.Tables.h"
 #include "Barcode.Utils.h"
 #include "bccheck.h"
@@ -329,6 +330,25 @@ TBCdata GetBarcodeTypeData(TPixelBarcodeType type)
     return BCdata[type];
 }
 
+static_assert(BarcodeKindCount == PixelBarcodeTypeCount);
+static_assert(static_cast<int>(bkITF14) == static_cast<int>(bcCodeITF14));
+static_assert(static_cast<int>(bkUPC_Supp2) == static_cast<int>(bcCodeUPC_Supp2));
+
+TBarcodeKind ToBarcodeKind(TPixelBarcodeType type)
+{
+    if (!validType(type))
+        fail(std::string(kClassName) + ": wrong BarcodeType");
+    return static_cast<TBarcodeKind>(static_cast<int>(type));
+}
+
+TPixelBarcodeType ToPixelBarcodeType(TBarcodeKind kind)
+{
+    const int k = static_cast<int>(kind);
+    if (k < 0 || k >= PixelBarcodeTypeCount)
+        fail(std::string(kClassName) + ": wrong BarcodeType");
+    return static_cast<TPixelBarcodeType>(k);
+}
+
 // -------------------------------------------------------------------- font
 
 int TFont::Size() const
@@ -431,11 +451,11 @@ void TPixelBarcode::CalcModuleWidths()
     default:
         break;
     }
-    double ratio = FRatio;
-    if (isModuleCounted(FTyp))
-        ratio = 2.0;
-    else if (FTyp == bcCodeMSI || FTyp == bcCodePostNet || FTyp == bcCodeITF14)
-        ratio = clampRatio(FRatio, 2.0, 3.0); // the stored value stays as set
+    // Module-counted kinds always measure 1 to 4 modules. The others stay
+    // within 2:1 to 3:1 even where the stored ratio is left unclamped
+    // (MSI, PostNet, ITF-14): wider ratios only make symbols that scanners
+    // misread and widths that grow without bound.
+    const double ratio = isModuleCounted(FTyp) ? 2.0 : clampRatio(FRatio, FTyp == bcCode_2_5_matrix ? 2.25 : 2.0, 3.0);
     const int wide = toInt(FModul * ratio);
     FModuleWidth[0] = FModul;
     FModuleWidth[1] = wide;

@@ -19,6 +19,7 @@
 
 class QFontMetrics;
 class QPainter;
+enum TBarcodeKind : int; // the millimetre engine's kinds
 
 // The component's own list of kinds. Same values in the same order as
 // TBarcodeKind; stored labels and the printer targets convert by ordinal.
@@ -75,6 +76,11 @@ extern const TBCdata BCdata[PixelBarcodeTypeCount];
 // A copy of the kind's record; throws EPixelBarcodeError for a value
 // outside the enumeration.
 TBCdata GetBarcodeTypeData(TPixelBarcodeType type);
+
+// Conversions by ordinal to and from the millimetre engine's kinds; values
+// outside the 25 kinds throw EPixelBarcodeError.
+TBarcodeKind ToBarcodeKind(TPixelBarcodeType type);
+TPixelBarcodeType ToPixelBarcodeType(TBarcodeKind kind);
 
 // The general failure of the component, with English messages that the
 // older barcode object shows as they are.

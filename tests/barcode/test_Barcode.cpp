@@ -1,4 +1,5 @@
 #include "Barcode.h"
+#include "Barcode.Main.h"
 
 // zbar first: ZXing's headers define macros that clash with zbar's C++ classes.
 #include <zbar.h>
@@ -132,6 +133,25 @@ TEST(PixelBarcode, DefaultsAndTypeTable)
     EXPECT_TRUE(GetBarcodeTypeData(bcCode93).Num);
     EXPECT_FALSE(GetBarcodeTypeData(bcCode93Extended).Num);
     EXPECT_THROW(GetBarcodeTypeData(static_cast<TPixelBarcodeType>(25)), EPixelBarcodeError);
+}
+
+TEST(PixelBarcode, KindsConvertByOrdinal)
+{
+    // The two engines name the same kinds; every pair must line up.
+    const std::pair<TPixelBarcodeType, TBarcodeKind> pairs[] = {
+        {bcCode_2_5_interleaved, bkInterleaved_25}, {bcCode39Extended, bkCode39Extended},
+        {bcCode128C, bkCode128C}, {bcCodeCodabar, bkCodabar}, {bcCodeUPC_E1, bkUPC_E1},
+        {bcCodeUPC_Supp2, bkUPC_Supp2}, {bcCodeUPC_Supp5, bkUPC_Supp5}, {bcCodeEAN128C, bkEAN128C},
+        {bcCodeDUN14, bkDUN14}, {bcCodeITF14, bkITF14},
+    };
+    for (const auto& [px, mm] : pairs) {
+        EXPECT_EQ(ToBarcodeKind(px), mm);
+        EXPECT_EQ(ToPixelBarcodeType(mm), px);
+    }
+    for (int i = 0; i < PixelBarcodeTypeCount; ++i)
+        EXPECT_EQ(ToPixelBarcodeType(ToBarcodeKind(static_cast<TPixelBarcodeType>(i))), i);
+    EXPECT_THROW(ToBarcodeKind(static_cast<TPixelBarcodeType>(25)), EPixelBarcodeError);
+    EXPECT_THROW(ToPixelBarcodeType(static_cast<TBarcodeKind>(-1)), EPixelBarcodeError);
 }
 
 TEST(PixelBarcode, SettersFireOnlyOnRealChanges)
