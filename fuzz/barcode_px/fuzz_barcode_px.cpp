@@ -53,6 +53,24 @@ QGuiApplication& app()
 
 } // namespace
 
+// Font and platform libraries keep some allocations for the life of the
+// process; they are not the component's leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libglib-2.0\nleak:libQt6Gui\nleak:libQt6Core\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    app();
+    // Load the font once up front, outside the measured runs.
+    QImage img(32, 32, QImage::Format_Grayscale8);
+    QPainter p(&img);
+    p.setFont(TFont().ToQFont());
+    p.drawText(0, 20, QStringLiteral("0A"));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     app();
