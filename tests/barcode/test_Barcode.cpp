@@ -5,6 +5,7 @@
 #include <zbar.h>
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
+#include <zint.h>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -67,6 +68,37 @@ std::string zbarRead(const QImage& img)
     }
     zbar::zbar_image_destroy(image);
     zbar::zbar_image_scanner_destroy(scanner);
+    return out;
+}
+
+// The first module row of zint's symbol, as "1" for dark and "0" for light.
+std::string zintModules(int symbology, const std::string& data, int option2 = 0)
+{
+    zint_symbol* sym = ZBarcode_Create();
+    sym->symbology = symbology;
+    sym->option_2 = option2;
+    std::string out;
+    if (ZBarcode_Encode(sym, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) < 5) {
+        for (int x = 0; x < sym->width; ++x)
+            out += ((sym->encoded_data[0][x >> 3] >> (x & 7)) & 1) ? '1' : '0';
+    } else {
+        out = std::string("zint: ") + sym->errtxt;
+    }
+    ZBarcode_Delete(sym);
+    // zint ends some symbols with a light module that belongs to the quiet zone.
+    while (!out.empty() && out.back() == '0')
+        out.pop_back();
+    return out;
+}
+
+// Our symbol at one pixel per module, in the same form.
+std::string ourModules(TPixelBarcode& bc)
+{
+    std::string out;
+    for (char c : bc.GetPattern()) {
+        const TPixelElement e = bc.GetElementWidth(c);
+        out.append(static_cast<size_t>(e.Width), e.ElementKind == TPixelElement::Space ? '0' : '1');
+    }
     return out;
 }
 
@@ -591,6 +623,49 @@ TEST(PixelBarcode, Patterns)
         TPixelBarcode bc;
         setup(bc, c.type, c.text, c.check);
         EXPECT_EQ(bc.GetPattern(), c.pattern);
+    }
+}
+
+TEST(PixelBarcode, ModulesMatchTheReferenceEncoder)
+{
+    struct Case {
+        TPixelBarcodeType type;
+        std::string text;
+        bool check;
+        double ratio;
+        int zintType;
+        std::string zintData;
+        int zintOption;
+    };
+    const Case cases[] = {
+        {bcCodeEAN13, "590123412345", true, 2, BARCODE_EANX, "590123412345", 0},
+        {bcCodeEAN13, "4006381333931", false, 2, BARCODE_EANX_CHK, "4006381333931", 0},
+        {bcCodeEAN8, "1234567", true, 2, BARCODE_EANX, "1234567", 0},
+        {bcCodeUPC_A, "03600029145", true, 2, BARCODE_UPCA, "03600029145", 0},
+        {bcCodeUPC_E0, "123450", true, 2, BARCODE_UPCE, "0123450", 0},
+        {bcCodeUPC_E0, "654321", true, 2, BARCODE_UPCE, "0654321", 0},
+        {bcCodeUPC_E1, "012345", true, 2, BARCODE_UPCE, "1012345", 0},
+        {bcCodeUPC_Supp5, "52495", false, 2, BARCODE_EANX, "52495", 0},
+        {bcCodeUPC_Supp2, "05", false, 2, BARCODE_EANX, "05", 0},
+        {bcCodeUPC_Supp2, "99", false, 2, BARCODE_EANX, "99", 0},
+        {bcCode39, "CODE39", true, 2, BARCODE_CODE39, "CODE39", 1},
+        {bcCode39, "A-1 $", false, 2, BARCODE_CODE39, "A-1 $", 0},
+        {bcCode93, "1234567", false, 2, BARCODE_CODE93, "1234567", 0},
+        {bcCode93Extended, "TEST93", false, 2, BARCODE_CODE93, "TEST93", 0},
+        {bcCode93Extended, "ab!", false, 2, BARCODE_CODE93, "ab!", 0},
+        {bcCode128B, "Hello, World!", false, 2, BARCODE_CODE128B, "Hello, World!", 0},
+        {bcCodeMSI, "80523", false, 2, BARCODE_MSI_PLESSEY, "80523", 1},
+        {bcCodeCodabar, "40156", false, 2, BARCODE_CODABAR, "A40156B", 0},
+        {bcCodeCodabar, "C40156D", false, 2, BARCODE_CODABAR, "C40156D", 0},
+        {bcCode_2_5_interleaved, "1234567890", false, 3, BARCODE_C25INTER, "1234567890", 0},
+        {bcCode_2_5_interleaved, "12345", false, 3, BARCODE_C25INTER, "12345", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(GetBarcodeTypeData(c.type).Name) + " " + c.text);
+        TPixelBarcode bc;
+        setup(bc, c.type, c.text, c.check);
+        bc.SetRatio(c.ratio);
+        EXPECT_EQ(ourModules(bc), zintModules(c.zintType, c.zintData, c.zintOption));
     }
 }
 
