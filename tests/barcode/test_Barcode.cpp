@@ -502,6 +502,49 @@ TEST(PixelBarcode, Ean13TextInThreeParts)
         EXPECT_EQ(it.Y, y);
 }
 
+TEST(PixelBarcode, TextIsPaintedOpaqueWhereItIsPlaced)
+{
+    TPixelBarcode bc;
+    setup(bc, bcCode39, "AB");
+    bc.SetModul(2);
+    bc.SetHeight(60);
+    bc.SetShowText(bcoCode);
+    bc.SetShowTextPosition(stpBottomLeft);
+    TFont f;
+    f.Color = Qt::red;
+    f.Height = -14;
+    bc.SetShowTextFont(f);
+    bc.SetColor(QColor(0, 0, 255)); // the text cell takes the space colour
+    bc.SetLeft(20);
+    bc.SetTop(20);
+    QImage img(bc.GetWidth() + 40, 120, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    bc.DrawBarcode(p);
+    p.end();
+
+    const QFontMetrics fm(f.ToQFont());
+    const auto items = bc.LayoutText(fm, bc.GetWidth());
+    ASSERT_EQ(items.size(), 1u);
+    const QRect cell(items[0].X, items[0].Y, fm.horizontalAdvance(items[0].Text), fm.height());
+    int red = 0, blue = 0, outside = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const bool inCell = cell.contains(x, y);
+            if (c.red() > 200 && c.green() < 100 && c.blue() < 100)
+                inCell ? ++red : ++outside;
+            if (c == QColor(0, 0, 255) && !inCell && y >= 20 + 60)
+                ++outside;
+            if (c == QColor(0, 0, 255) && inCell)
+                ++blue;
+        }
+    }
+    EXPECT_GT(red, 10);   // glyphs in the font colour
+    EXPECT_GT(blue, 10);  // on an opaque cell
+    EXPECT_EQ(outside, 0);
+}
+
 TEST(PixelBarcode, BarsCoverExactlyTheirPixels)
 {
     // Each element owns exactly its width in pixel columns. Widened lines
