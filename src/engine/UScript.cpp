@@ -400,7 +400,7 @@ QString TScripting::ReplaceConstants(const QString& text) const
         return text;
     const qsizetype n = text.size();
     QString out;
-    out.reserve(n);
+    out.reserve(n + 64);
     out.append(QStringView(text).left(i));
     while (i < n) {
         const QChar c = text[i];
@@ -425,8 +425,10 @@ QString TScripting::ReplaceConstants(const QString& text) const
         const qsizetype close = text.indexOf(u'}', i + 2);
         if (close < 0)
             break; // an unterminated reference is dropped
-        if (close > i + 2)
-            out.append(GetConstantValue(text.mid(i + 2, close - i - 2)));
+        if (close > i + 2) {
+            if (const TConst* k = FConstants.FindByName(QStringView(text).mid(i + 2, close - i - 2)))
+                out.append(k->Value());
+        }
         i = close + 1;
     }
     return out;
@@ -647,6 +649,20 @@ bool TScripting::StrToBoolDef(const QString& text, bool def)
 
 double TScripting::ParseNumber(const QString& t)
 {
+    // Short plain integers are by far the most common (counters, copies);
+    // read them directly.
+    if (!t.isEmpty() && t.size() <= 15) {
+        qsizetype i = t[0] == u'-' ? 1 : 0;
+        int64_t v = 0;
+        bool digits = i < t.size();
+        for (; i < t.size() && digits; ++i) {
+            const char16_t c = t[i].unicode();
+            digits = c >= '0' && c <= '9';
+            v = v * 10 + (c - '0');
+        }
+        if (digits)
+            return static_cast<double>(t[0] == u'-' ? -v : v);
+    }
     int commas = 0, points = 0;
     for (QChar c : t) {
         if (c == u',')
@@ -674,6 +690,8 @@ QString TScripting::FormatNumber(double x)
         raise(kOverflow);
     if (x == 0)
         return QStringLiteral("0");
+    if (x == std::trunc(x) && std::abs(x) < 1e15)
+        return QString::number(static_cast<qint64>(x));
     char buf[512];
     // Fifteen significant digits tell how many decimals fit.
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
@@ -736,9 +754,39 @@ double number(const QString& arg)
     return v;
 }
 
+// A decimal whole number with an optional sign that fits in 32 bits;
+// blanks around it are allowed.
+std::optional<int32_t> parseWhole(const QString& arg)
+{
+    qsizetype b = 0, e = arg.size();
+    while (b < e && (arg[b] == u' ' || arg[b] == u'\t'))
+        ++b;
+    while (e > b && (arg[e - 1] == u' ' || arg[e - 1] == u'\t' || arg[e - 1] == u'\r' || arg[e - 1] == u'\n'))
+        --e;
+    bool neg = false;
+    if (b < e && (arg[b] == u'+' || arg[b] == u'-'))
+        neg = arg[b++] == u'-';
+    if (b == e)
+        return std::nullopt;
+    int64_t v = 0;
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = arg[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+        if (v > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return std::nullopt;
+    }
+    if (neg)
+        v = -v;
+    if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+        return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
 int32_t whole(const QString& arg)
 {
-    const auto v = plat::parseInt32(arg);
+    const auto v = parseWhole(arg);
     if (!v)
         raiseNotInteger(arg);
     return *v;
@@ -891,8 +939,15 @@ QString pad(TFnArgs a, bool left, const char16_t* name)
     if (fill.isEmpty() || text.size() >= n)
         return text;
     const qsizetype times = (n - text.size() + fill.size() - 1) / fill.size();
-    const QString run = fill.repeated(times);
-    return left ? run + text : text + run;
+    QString r;
+    r.reserve(times * fill.size() + text.size());
+    if (!left)
+        r += text;
+    for (qsizetype k = 0; k < times; ++k)
+        r += fill;
+    if (left)
+        r += text;
+    return r;
 }
 
 QString fnPadLeft(TScripting&, TFnArgs a) { return pad(a, true, u"PadLeft"); }
