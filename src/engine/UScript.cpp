@@ -32,6 +32,11 @@ const QString kErrorPrefix = QStringLiteral("Erro no script: ");
     raise(QStringLiteral("A expressão excede o limite de %1 chamadas aninhadas.").arg(TScripting::kMaxCallDepth));
 }
 
+[[noreturn]] void raiseTooLong()
+{
+    raise(QStringLiteral("O resultado excede o limite de %1 caracteres.").arg(TScripting::kMaxResultLength));
+}
+
 [[noreturn]] void raiseNotDecimal(const QString& text)
 {
     raise(QStringLiteral("O valor \"%1\" não é um número decimal válido.").arg(text));
@@ -117,7 +122,9 @@ struct TCallStack {
     bool Failed = false;
     QString Error;
 
-    QString Run(TScripting& owner) const
+    // `budget` counts the characters passed to and returned by calls over
+    // one whole evaluation.
+    QString Run(TScripting& owner, qsizetype& budget) const
     {
         if (Failed)
             raise(Error);
@@ -134,8 +141,13 @@ struct TCallStack {
                     args.append(std::move(results[prm.Slot])); // each result feeds exactly one caller
                 else
                     args.append(prm.Text);
+                budget += args.back().size();
             }
-            results[static_cast<qsizetype>(e)] = c.Handler(owner, TFnArgs(args.constData(), static_cast<size_t>(args.size())));
+            QString r = c.Handler(owner, TFnArgs(args.constData(), static_cast<size_t>(args.size())));
+            budget += r.size();
+            if (r.size() > TScripting::kMaxResultLength || budget > TScripting::kMaxEvaluationChars)
+                raiseTooLong();
+            results[static_cast<qsizetype>(e)] = std::move(r);
         }
         return std::move(results[results.size() - 1]);
     }
@@ -546,13 +558,15 @@ QString TScripting::Evaluate(const QString& text)
         parsed = Parse(replaced);
     }
 
+    qsizetype budget = 0;
     try {
         if (parsed->Segments.size() == 1)
-            return parsed->Segments[0].IsStatement ? parsed->Segments[0].Stack.Run(*this) : parsed->Segments[0].Text;
+            return parsed->Segments[0].IsStatement ? parsed->Segments[0].Stack.Run(*this, budget)
+                                                   : parsed->Segments[0].Text;
         QString out;
         for (const TTemplateSegment& seg : parsed->Segments) {
             if (seg.IsStatement)
-                out += seg.Stack.Run(*this);
+                out += seg.Stack.Run(*this, budget);
             else
                 out += seg.Text;
         }
@@ -566,7 +580,8 @@ QString TScripting::Evaluate(const QString& text)
 
 QString TScripting::EvaluateStatement(const QString& statement)
 {
-    return parseStatement(FRegistry, statement).Run(*this);
+    qsizetype budget = 0;
+    return parseStatement(FRegistry, statement).Run(*this, budget);
 }
 
 // -- splitting
@@ -1037,6 +1052,8 @@ QString fnConcat(TScripting&, TFnArgs a)
     qsizetype len = 0;
     for (const QString& s : a)
         len += s.size();
+    if (len > TScripting::kMaxResultLength)
+        raiseTooLong();
     QString r;
     r.reserve(len);
     for (const QString& s : a)
@@ -1083,8 +1100,19 @@ QString fnReplace(TScripting&, TFnArgs a)
     const bool all = TScripting::StrToBoolDef(a[3], false);
     const Qt::CaseSensitivity cs = TScripting::StrToBoolDef(a[4], false) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QString r = a[0];
-    if (all)
+    if (all) {
+        // Know the size before building it: many short matches with a long
+        // replacement would otherwise grow without check.
+        const qsizetype grow = a[2].size() - pattern.size();
+        if (grow > 0) {
+            qsizetype count = 0;
+            for (qsizetype at = r.indexOf(pattern, 0, cs); at >= 0; at = r.indexOf(pattern, at + pattern.size(), cs))
+                ++count;
+            if (r.size() + count * grow > TScripting::kMaxResultLength)
+                raiseTooLong();
+        }
         return r.replace(pattern, a[2], cs);
+    }
     const qsizetype at = r.indexOf(pattern, 0, cs);
     if (at >= 0)
         r.replace(at, pattern.size(), a[2]);

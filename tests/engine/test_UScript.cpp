@@ -178,6 +178,24 @@ TEST_F(Evaluator, NestingDepthIsBounded)
     EXPECT_TRUE(s.Evaluate("[[@(" + QString(100000, u'(') + ")]]").startsWith("Erro no script: A função"));
 }
 
+TEST_F(Evaluator, ResultsAreBounded)
+{
+    const QString tooLong = "Erro no script: O resultado excede o limite de 1048576 caracteres.";
+    // Doubling a variable statement by statement.
+    QString t = "[[Var(\"x\",\"0123456789abcdef\")";
+    for (int i = 0; i < 20; ++i)
+        t += ";Var(\"x\",@(Var(\"x\"),Var(\"x\")))";
+    EXPECT_EQ(s.Evaluate(t + "]]"), tooLong);
+    EXPECT_EQ(s.GetVariable("x").size(), 1 << 20); // the last doubling that fitted
+    // One replacement that would multiply the text.
+    EXPECT_EQ(s.Evaluate("[[Replace(PadLeft(\"\",\"a\",65535),\"a\",\"aaaaaaaaaaaaaaaaaaaa\",true,false)]]"), tooLong);
+    // Many calls that each stay under the limit still share one budget.
+    QString many = "[[Var(\"y\",PadLeft(\"\",\"b\",65535))";
+    for (int i = 0; i < 300; ++i)
+        many += ";Trim(Var(\"y\"))";
+    EXPECT_EQ(s.Evaluate(many + "]]"), tooLong);
+}
+
 TEST_F(Evaluator, EvaluationIsReentrant)
 {
     // A data source that itself evaluates a template while a statement runs.
