@@ -6,10 +6,8 @@
 #include <QString>
 #include <QStringView>
 
-#include <unordered_map>
-#include <QString>
-
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 

@@ -73,6 +73,20 @@ TEST_F(Evaluator, EmptyArgumentListGivesOneEmptyArgument)
     expectAll({{"[[UpperCase()]]", ""}, {"[[Trim()]]", ""}, {"<[[@()]]>", "<>"}});
 }
 
+TEST_F(Evaluator, EvaluateStatementRaisesInsteadOfReturningErrorText)
+{
+    EXPECT_EQ(s.EvaluateStatement("UpperCase(\"a\") trailing"), "A");
+    EXPECT_EQ(s.EvaluateStatement(""), "");
+    // Without ")", the arguments stop one character before the end.
+    EXPECT_EQ(s.EvaluateStatement("@(abcd"), "abc");
+    try {
+        s.EvaluateStatement("Nope(1)");
+        FAIL() << "no error raised";
+    } catch (const EScriptError& e) {
+        EXPECT_EQ(e.Message(), "A função \"Nope\" não é uma função válida.");
+    }
+}
+
 TEST_F(Evaluator, SiblingArgumentsRunRightToLeft)
 {
     EXPECT_EQ(s.Evaluate("[[@(Var(\"v\"),++(\"v\"))]]"), "1");

@@ -299,4 +299,15 @@ TEST_F(Functions, DataFunctionsReadTheRecordAndTotals)
            {"[[Count(\"preco\")]]", "Erro no script: O campo \"preco\" não é válido."}});
 }
 
+TEST(Regional, NumbersForDisplay)
+{
+    const TRegionalSettings rs = TRegionalSettings::PtBR();
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{1.5, "1,5"}, {-2, "-2"}, {0.1 + 0.2, "0,3"}, {1e20, "1E20"}, {1.5e-5, "1,5E-5"}, {123456789012.25, "123456789012,25"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(formatRegionalNumber(c.v, rs), c.text) << c.v;
+}
+
 } // namespace
