@@ -32,6 +32,11 @@ const QString kErrorPrefix = QStringLiteral("Erro no script: ");
     raise(QStringLiteral("A expressão excede o limite de %1 chamadas aninhadas.").arg(TScripting::kMaxCallDepth));
 }
 
+[[noreturn]] void raiseTooLong()
+{
+    raise(QStringLiteral("O resultado excede o limite de %1 caracteres.").arg(TScripting::kMaxResultLength));
+}
+
 [[noreturn]] void raiseNotDecimal(const QString& text)
 {
     raise(QStringLiteral("O valor \"%1\" não é um número decimal válido.").arg(text));
@@ -117,7 +122,9 @@ struct TCallStack {
     bool Failed = false;
     QString Error;
 
-    QString Run(TScripting& owner) const
+    // `budget` counts the characters passed to and returned by calls over
+    // one whole evaluation.
+    QString Run(TScripting& owner, qsizetype& budget) const
     {
         if (Failed)
             raise(Error);
@@ -134,8 +141,13 @@ struct TCallStack {
                     args.append(std::move(results[prm.Slot])); // each result feeds exactly one caller
                 else
                     args.append(prm.Text);
+                budget += args.back().size();
             }
-            results[static_cast<qsizetype>(e)] = c.Handler(owner, TFnArgs(args.constData(), static_cast<size_t>(args.size())));
+            QString r = c.Handler(owner, TFnArgs(args.constData(), static_cast<size_t>(args.size())));
+            budget += r.size();
+            if (r.size() > TScripting::kMaxResultLength || budget > TScripting::kMaxEvaluationChars)
+                raiseTooLong();
+            results[static_cast<qsizetype>(e)] = std::move(r);
         }
         return std::move(results[results.size() - 1]);
     }
@@ -400,7 +412,7 @@ QString TScripting::ReplaceConstants(const QString& text) const
         return text;
     const qsizetype n = text.size();
     QString out;
-    out.reserve(n);
+    out.reserve(n + 64);
     out.append(QStringView(text).left(i));
     while (i < n) {
         const QChar c = text[i];
@@ -425,8 +437,10 @@ QString TScripting::ReplaceConstants(const QString& text) const
         const qsizetype close = text.indexOf(u'}', i + 2);
         if (close < 0)
             break; // an unterminated reference is dropped
-        if (close > i + 2)
-            out.append(GetConstantValue(text.mid(i + 2, close - i - 2)));
+        if (close > i + 2) {
+            if (const TConst* k = FConstants.FindByName(QStringView(text).mid(i + 2, close - i - 2)))
+                out.append(k->Value());
+        }
         i = close + 1;
     }
     return out;
@@ -544,13 +558,15 @@ QString TScripting::Evaluate(const QString& text)
         parsed = Parse(replaced);
     }
 
+    qsizetype budget = 0;
     try {
         if (parsed->Segments.size() == 1)
-            return parsed->Segments[0].IsStatement ? parsed->Segments[0].Stack.Run(*this) : parsed->Segments[0].Text;
+            return parsed->Segments[0].IsStatement ? parsed->Segments[0].Stack.Run(*this, budget)
+                                                   : parsed->Segments[0].Text;
         QString out;
         for (const TTemplateSegment& seg : parsed->Segments) {
             if (seg.IsStatement)
-                out += seg.Stack.Run(*this);
+                out += seg.Stack.Run(*this, budget);
             else
                 out += seg.Text;
         }
@@ -564,7 +580,8 @@ QString TScripting::Evaluate(const QString& text)
 
 QString TScripting::EvaluateStatement(const QString& statement)
 {
-    return parseStatement(FRegistry, statement).Run(*this);
+    qsizetype budget = 0;
+    return parseStatement(FRegistry, statement).Run(*this, budget);
 }
 
 // -- splitting
@@ -647,6 +664,20 @@ bool TScripting::StrToBoolDef(const QString& text, bool def)
 
 double TScripting::ParseNumber(const QString& t)
 {
+    // Short plain integers are by far the most common (counters, copies);
+    // read them directly.
+    if (!t.isEmpty() && t.size() <= 15) {
+        qsizetype i = t[0] == u'-' ? 1 : 0;
+        int64_t v = 0;
+        bool digits = i < t.size();
+        for (; i < t.size() && digits; ++i) {
+            const char16_t c = t[i].unicode();
+            digits = c >= '0' && c <= '9';
+            v = v * 10 + (c - '0');
+        }
+        if (digits)
+            return static_cast<double>(t[0] == u'-' ? -v : v);
+    }
     int commas = 0, points = 0;
     for (QChar c : t) {
         if (c == u',')
@@ -674,6 +705,8 @@ QString TScripting::FormatNumber(double x)
         raise(kOverflow);
     if (x == 0)
         return QStringLiteral("0");
+    if (x == std::trunc(x) && std::abs(x) < 1e15)
+        return QString::number(static_cast<qint64>(x));
     char buf[512];
     // Fifteen significant digits tell how many decimals fit.
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
@@ -736,9 +769,39 @@ double number(const QString& arg)
     return v;
 }
 
+// A decimal whole number with an optional sign that fits in 32 bits;
+// blanks around it are allowed.
+std::optional<int32_t> parseWhole(const QString& arg)
+{
+    qsizetype b = 0, e = arg.size();
+    while (b < e && (arg[b] == u' ' || arg[b] == u'\t'))
+        ++b;
+    while (e > b && (arg[e - 1] == u' ' || arg[e - 1] == u'\t' || arg[e - 1] == u'\r' || arg[e - 1] == u'\n'))
+        --e;
+    bool neg = false;
+    if (b < e && (arg[b] == u'+' || arg[b] == u'-'))
+        neg = arg[b++] == u'-';
+    if (b == e)
+        return std::nullopt;
+    int64_t v = 0;
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = arg[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+        if (v > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            return std::nullopt;
+    }
+    if (neg)
+        v = -v;
+    if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+        return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
 int32_t whole(const QString& arg)
 {
-    const auto v = plat::parseInt32(arg);
+    const auto v = parseWhole(arg);
     if (!v)
         raiseNotInteger(arg);
     return *v;
@@ -891,8 +954,15 @@ QString pad(TFnArgs a, bool left, const char16_t* name)
     if (fill.isEmpty() || text.size() >= n)
         return text;
     const qsizetype times = (n - text.size() + fill.size() - 1) / fill.size();
-    const QString run = fill.repeated(times);
-    return left ? run + text : text + run;
+    QString r;
+    r.reserve(times * fill.size() + text.size());
+    if (!left)
+        r += text;
+    for (qsizetype k = 0; k < times; ++k)
+        r += fill;
+    if (left)
+        r += text;
+    return r;
 }
 
 QString fnPadLeft(TScripting&, TFnArgs a) { return pad(a, true, u"PadLeft"); }
@@ -982,6 +1052,8 @@ QString fnConcat(TScripting&, TFnArgs a)
     qsizetype len = 0;
     for (const QString& s : a)
         len += s.size();
+    if (len > TScripting::kMaxResultLength)
+        raiseTooLong();
     QString r;
     r.reserve(len);
     for (const QString& s : a)
@@ -1028,8 +1100,19 @@ QString fnReplace(TScripting&, TFnArgs a)
     const bool all = TScripting::StrToBoolDef(a[3], false);
     const Qt::CaseSensitivity cs = TScripting::StrToBoolDef(a[4], false) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QString r = a[0];
-    if (all)
+    if (all) {
+        // Know the size before building it: many short matches with a long
+        // replacement would otherwise grow without check.
+        const qsizetype grow = a[2].size() - pattern.size();
+        if (grow > 0) {
+            qsizetype count = 0;
+            for (qsizetype at = r.indexOf(pattern, 0, cs); at >= 0; at = r.indexOf(pattern, at + pattern.size(), cs))
+                ++count;
+            if (r.size() + count * grow > TScripting::kMaxResultLength)
+                raiseTooLong();
+        }
         return r.replace(pattern, a[2], cs);
+    }
     const qsizetype at = r.indexOf(pattern, 0, cs);
     if (at >= 0)
         r.replace(at, pattern.size(), a[2]);

@@ -106,6 +106,12 @@ public:
     static constexpr int kMaxCallDepth = 128;
     // Longest text PadLeft and PadRight will build.
     static constexpr int kMaxPadLength = 65535;
+    // Longest text one call may return, and the most characters the calls
+    // of one evaluation may take in and give back together. Script can
+    // arrive in constants from outside; these keep a hostile text from
+    // exhausting memory or time.
+    static constexpr int kMaxResultLength = 1 << 20;
+    static constexpr qsizetype kMaxEvaluationChars = qsizetype(16) << 20;
 
     using TClock = std::function<QDateTime()>;
 

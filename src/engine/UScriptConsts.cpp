@@ -21,6 +21,28 @@ QString foldAsciiCase(const QString& s)
     return r;
 }
 
+static inline char16_t foldChar(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
+
+bool equalsIgnoringAsciiCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldChar(a[i].unicode()) != foldChar(b[i].unicode()))
+            return false;
+    return true;
+}
+
+size_t foldedHash(QStringView s)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (QChar c : s) {
+        h ^= foldChar(c.unicode());
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+}
+
 // ---- TConstMetadata ------------------------------------------------------
 
 int TConstMetadata::Add(const QString& key, const QString& value)
@@ -86,11 +108,8 @@ TConst* TConstList::Add(std::unique_ptr<TConst> item)
     FItems.push_back(std::move(item));
     // Appending never changes which constant comes first for an existing
     // name, so a valid index only needs the new name added when absent.
-    if (FIndexValid) {
-        const QString key = foldAsciiCase(FItems.back()->FName);
-        if (!FIndex.contains(key))
-            FIndex.insert(key, Count() - 1);
-    }
+    if (FIndexValid)
+        FIndex[foldedHash(FItems.back()->FName)].push_back(Count() - 1);
     return FItems.back().get();
 }
 
@@ -124,20 +143,27 @@ TConst* TConstList::GetItem(int index) const
 void TConstList::BuildIndex() const
 {
     FIndex.clear();
-    FIndex.reserve(Count());
-    for (int i = Count() - 1; i >= 0; --i) // last write wins: the first occurrence stays
-        FIndex.insert(foldAsciiCase(FItems[static_cast<size_t>(i)]->FName), i);
+    FIndex.reserve(FItems.size());
+    for (int i = 0; i < Count(); ++i)
+        FIndex[foldedHash(FItems[static_cast<size_t>(i)]->FName)].push_back(i);
     FIndexValid = true;
 }
 
-TConst* TConstList::FindByName(const QString& name) const
+TConst* TConstList::FindByName(QStringView name) const
 {
     if (FItems.empty())
         return nullptr;
     if (!FIndexValid)
         BuildIndex();
-    const auto it = FIndex.constFind(foldAsciiCase(name));
-    return it == FIndex.constEnd() ? nullptr : FItems[static_cast<size_t>(*it)].get();
+    const auto it = FIndex.find(foldedHash(name));
+    if (it == FIndex.end())
+        return nullptr;
+    for (int i : it->second) { // ascending, so the first match is the first in the list
+        TConst* c = FItems[static_cast<size_t>(i)].get();
+        if (equalsIgnoringAsciiCase(c->FName, name))
+            return c;
+    }
+    return nullptr;
 }
 
 void TConstList::Remove(TConst* item)

@@ -3,10 +3,11 @@
 // The label's named constants: short texts defined once per document and
 // referred to by name from label texts, the SQL text and print settings.
 
-#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ inline constexpr char16_t kScriptCloseTag[] = u"]]";
 // Names of constants, variables and functions compare ignoring the case of
 // A-Z only; accented letters are distinct. Returns the folded form.
 QString foldAsciiCase(const QString& s);
+bool equalsIgnoringAsciiCase(QStringView a, QStringView b);
+// Hash of the folded form, without building it.
+size_t foldedHash(QStringView s);
 
 // Free key/value pairs the user attaches to a constant. The system stores
 // and copies them but never interprets them; keys may repeat and pairs are
@@ -83,7 +87,8 @@ public:
     TConst* GetItem(int index) const;
     // First constant whose whole name equals `name` ignoring A-Z case, no
     // trimming; nullptr when there is none.
-    TConst* FindByName(const QString& name) const;
+    TConst* FindByName(const QString& name) const { return FindByName(QStringView(name)); }
+    TConst* FindByName(QStringView name) const;
     // Removes the constant from the list and frees it; unknown pointers
     // are ignored.
     void Remove(TConst* item);
@@ -94,9 +99,9 @@ private:
     void BuildIndex() const;
 
     std::vector<std::unique_ptr<TConst>> FItems;
-    // Folded name -> position of the first constant of that name. Rebuilt
-    // lazily after any change of names or order; lookups in the print loop
-    // then cost one hash probe.
-    mutable QHash<QString, int> FIndex;
+    // Hash of the folded name -> positions in list order. Rebuilt lazily
+    // after any change of names or order; a lookup in the print loop then
+    // costs one probe and no allocation.
+    mutable std::unordered_map<size_t, std::vector<int>> FIndex;
     mutable bool FIndexValid = false;
 };

@@ -711,7 +711,18 @@ QString formatRegionalNumber(double value, const TRegionalSettings& rs)
         return QString();
     char buf[512];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    QString s = QString::fromLatin1(buf, r.ptr - buf);
-    s.replace(u'.', rs.DecimalSeparator);
-    return s;
+    std::string t(buf, r.ptr);
+    // Exponents as users know them: 1E20, 1,5E-5.
+    const size_t e = t.find('e');
+    if (e != std::string::npos) {
+        std::string mant = t.substr(0, e);
+        std::string ex = t.substr(e + 1);
+        const bool neg = ex[0] == '-';
+        ex.erase(0, ex.find_first_not_of("+-"));
+        ex.erase(0, std::min(ex.find_first_not_of('0'), ex.size() - 1));
+        t = mant + "E" + (neg ? "-" : "") + ex;
+    }
+    QString q = QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+    q.replace(u'.', rs.DecimalSeparator);
+    return q;
 }

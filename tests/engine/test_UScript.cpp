@@ -73,6 +73,20 @@ TEST_F(Evaluator, EmptyArgumentListGivesOneEmptyArgument)
     expectAll({{"[[UpperCase()]]", ""}, {"[[Trim()]]", ""}, {"<[[@()]]>", "<>"}});
 }
 
+TEST_F(Evaluator, EvaluateStatementRaisesInsteadOfReturningErrorText)
+{
+    EXPECT_EQ(s.EvaluateStatement("UpperCase(\"a\") trailing"), "A");
+    EXPECT_EQ(s.EvaluateStatement(""), "");
+    // Without ")", the arguments stop one character before the end.
+    EXPECT_EQ(s.EvaluateStatement("@(abcd"), "abc");
+    try {
+        s.EvaluateStatement("Nope(1)");
+        FAIL() << "no error raised";
+    } catch (const EScriptError& e) {
+        EXPECT_EQ(e.Message(), "A função \"Nope\" não é uma função válida.");
+    }
+}
+
 TEST_F(Evaluator, SiblingArgumentsRunRightToLeft)
 {
     EXPECT_EQ(s.Evaluate("[[@(Var(\"v\"),++(\"v\"))]]"), "1");
@@ -176,6 +190,24 @@ TEST_F(Evaluator, NestingDepthIsBounded)
     EXPECT_EQ(s.Evaluate(nested(200000)), tooDeep);
     // Parentheses alone, without registered calls, are not nesting.
     EXPECT_TRUE(s.Evaluate("[[@(" + QString(100000, u'(') + ")]]").startsWith("Erro no script: A função"));
+}
+
+TEST_F(Evaluator, ResultsAreBounded)
+{
+    const QString tooLong = "Erro no script: O resultado excede o limite de 1048576 caracteres.";
+    // Doubling a variable statement by statement.
+    QString t = "[[Var(\"x\",\"0123456789abcdef\")";
+    for (int i = 0; i < 20; ++i)
+        t += ";Var(\"x\",@(Var(\"x\"),Var(\"x\")))";
+    EXPECT_EQ(s.Evaluate(t + "]]"), tooLong);
+    EXPECT_EQ(s.GetVariable("x").size(), 1 << 20); // the last doubling that fitted
+    // One replacement that would multiply the text.
+    EXPECT_EQ(s.Evaluate("[[Replace(PadLeft(\"\",\"a\",65535),\"a\",\"aaaaaaaaaaaaaaaaaaaa\",true,false)]]"), tooLong);
+    // Many calls that each stay under the limit still share one budget.
+    QString many = "[[Var(\"y\",PadLeft(\"\",\"b\",65535))";
+    for (int i = 0; i < 300; ++i)
+        many += ";Trim(Var(\"y\"))";
+    EXPECT_EQ(s.Evaluate(many + "]]"), tooLong);
 }
 
 TEST_F(Evaluator, EvaluationIsReentrant)

@@ -1,0 +1,180 @@
+// Encoding and layout speed of the millimetre engine against the reference
+// encoder in the same binary, and rasterising at printer resolution.
+//
+// Each iteration handles a whole batch (100,000 values, or 10,000 rasters);
+// compare the two engines by their times per batch.
+
+#include "Barcode.Main.h"
+#include "Barcode.Types.h"
+
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kValues = 100000;
+constexpr int kRasters = 10000;
+
+std::vector<std::string> ean13Values(int n)
+{
+    std::vector<std::string> v;
+    v.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "789%09d", i * 7919 % 1000000000);
+        v.emplace_back(buf);
+    }
+    return v;
+}
+
+std::vector<std::string> code128Values(int n)
+{
+    std::vector<std::string> v;
+    v.reserve(n);
+    for (int i = 0; i < n; ++i)
+        v.push_back("Lot-" + std::to_string(i) + "/ab");
+    return v;
+}
+
+// Our engine: validate, encode and lay out bars and text in dots, with a
+// recording canvas reused across values.
+void runOurs(benchmark::State& state, TBarcodeKind kind, const std::vector<std::string>& values, bool check)
+{
+    TBarcode bc;
+    bc.SetKind(kind);
+    bc.SetCheckSum(check);
+    bc.SetResolution(203);
+    bc.SetBounds(0, 0, 60, 15);
+    TRecordingCanvas canvas(false);
+    size_t polygons = 0;
+    for (auto _ : state) {
+        for (const std::string& v : values) {
+            bc.SetText(v);
+            canvas.Clear();
+            bc.DrawOn(canvas);
+            polygons += canvas.Polygons.size();
+        }
+    }
+    benchmark::DoNotOptimize(polygons);
+    state.counters["ns_per_value"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * values.size(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void runZint(benchmark::State& state, int symbology, const std::vector<std::string>& values)
+{
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
+    int width = 0;
+    for (auto _ : state) {
+        for (const std::string& v : values) {
+            ZBarcode_Clear(s.get());
+            s->symbology = symbology;
+            s->input_mode = DATA_MODE;
+            if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(v.data()), static_cast<int>(v.size())) >=
+                ZINT_ERROR)
+                state.SkipWithError("reference encoder failed");
+            width += s->width;
+        }
+    }
+    benchmark::DoNotOptimize(width);
+    state.counters["ns_per_value"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * values.size(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Ours_EAN13(benchmark::State& state)
+{
+    static const auto values = ean13Values(kValues);
+    runOurs(state, bkEAN13, values, true);
+}
+
+void BM_Zint_EAN13(benchmark::State& state)
+{
+    static const auto values = ean13Values(kValues);
+    runZint(state, BARCODE_EANX, values);
+}
+
+void BM_Ours_Code128B(benchmark::State& state)
+{
+    static const auto values = code128Values(kValues);
+    runOurs(state, bkCode128B, values, false);
+}
+
+void BM_Zint_Code128B(benchmark::State& state)
+{
+    static const auto values = code128Values(kValues);
+    runZint(state, BARCODE_CODE128B, values);
+}
+
+// 10,000 EAN-13 symbols with text, painted at 203 dpi into one reused
+// 8-bit image; with toMono each is also thresholded to the 1-bit raster a
+// printer takes. (Painting straight onto a 1-bit QImage is two orders of
+// magnitude slower in Qt, so rasters are drawn in 8 bits and converted.)
+void rasterise(benchmark::State& state, bool toMono)
+{
+    static const auto values = ean13Values(kRasters);
+    TBarcode bc;
+    bc.SetResolution(203);
+    bc.SetCheckSum(true);
+    bc.SetBounds(0, 0, 40, 15);
+    bc.SetLeftQuietZone(3);
+    QImage img(bc.ToDots(40), bc.ToDots(15), QImage::Format_Grayscale8);
+    QImage mono;
+    for (auto _ : state) {
+        for (const std::string& v : values) {
+            img.fill(0xFF);
+            {
+                QPainter p(&img);
+                bc.SetCanvas(&p);
+                bc.SetText(v);
+                bc.Draw();
+                bc.SetCanvas(nullptr);
+            }
+            if (toMono)
+                mono = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        }
+    }
+    benchmark::DoNotOptimize(img.constBits());
+    benchmark::DoNotOptimize(mono.constBits());
+    state.counters["us_per_symbol"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * values.size() / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Raster_EAN13_203dpi_Gray8(benchmark::State& state)
+{
+    rasterise(state, false);
+}
+
+void BM_Raster_EAN13_203dpi_Gray8_ToMono(benchmark::State& state)
+{
+    rasterise(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_Ours_EAN13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zint_EAN13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Code128B)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zint_Code128B)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raster_EAN13_203dpi_Gray8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raster_EAN13_203dpi_Gray8_ToMono)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

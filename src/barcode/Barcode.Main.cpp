@@ -1,0 +1,817 @@
+#include "Barcode.Main.h"
+
+#include "Barcode.Types.h"
+#include "Cp1252.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+// ---- geometry ----------------------------------------------------------------
+
+double NormalizedAngle(float angle)
+{
+    if (!std::isfinite(angle))
+        return 0.0;
+    double a = std::fmod(static_cast<double>(angle), 360.0);
+    if (a < 0)
+        a += 360.0;
+    return a;
+}
+
+int OptionsToDots(const TBarcodeOptions& o, float mm)
+{
+    return MmToDots(o.Resolution, 0, mm, o.Zoom);
+}
+
+int TruncToInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+double RawBarHeight(const TBarcodeOptions& o)
+{
+    // The extent of the box across the symbol's direction, weighted by how
+    // far the symbol is turned. Absolute sine and cosine keep the value
+    // between height and width in every quadrant (and finite at 135 and 315
+    // degrees); in the first and third quadrants it is the plain formula.
+    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
+    const double s = std::fabs(sc.s);
+    const double c = std::fabs(sc.c);
+    double bar = (c * o.Height + s * o.Width) / (s + c);
+    if (o.ShowText)
+        bar -= static_cast<double>(o.FontHeight) + o.TextSpacing;
+    return bar;
+}
+
+float CalcBarHeight(const TBarcodeOptions& o)
+{
+    const double bar = RawBarHeight(o);
+    if (!std::isfinite(bar))
+        return 0.0f;
+    // Whole millimetres; the tiny allowance keeps rounding noise of the
+    // trigonometry (24.9999999 at 45 degrees) from losing a millimetre.
+    const double eps = 1e-6 * std::max(1.0, std::fabs(bar));
+    return static_cast<float>(std::trunc(bar + (bar >= 0 ? eps : -eps)));
+}
+
+TPoint2D SymbolOrigin(const TBarcodeOptions& o)
+{
+    const double a = NormalizedAngle(o.Angle);
+    if (a == 90.0)
+        return {o.Left, o.Top + o.Height};
+    if (a == 180.0)
+        return {o.Left + o.Width, o.Top + o.Height};
+    if (a == 270.0)
+        return {o.Left + o.Width, o.Top};
+    return RotatedBoxOrigin({o.Left, o.Top}, {o.Width, o.Height}, SinCosDegrees(a));
+}
+
+TPoint2D TextOriginDots(const TBarcodeOptions& o)
+{
+    const double a = NormalizedAngle(o.Angle);
+    const auto d = [&](float mm) { return static_cast<float>(OptionsToDots(o, mm)); };
+    if (a == 90.0)
+        return {d(o.Left), d(o.Top + o.Height)};
+    if (a == 270.0)
+        return {d(o.Left + o.Width), d(o.Top)};
+    return RotatedBoxOrigin({d(o.Left), d(o.Top)}, {d(o.Width), d(o.Height)}, SinCosDegrees(a));
+}
+
+void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
+{
+    const double px = x * sc.c + y * sc.s + origin.x;
+    const double py = -x * sc.s + y * sc.c + origin.y;
+    canvas.TextOut(TruncToInt(px), TruncToInt(py), std::string_view(&ch, 1));
+}
+
+// ---- canvases ----------------------------------------------------------------
+
+TBarcodeCanvas::~TBarcodeCanvas() = default;
+
+namespace {
+
+QFont toQFont(const TCanvasFont& f)
+{
+    QFont q(QString::fromStdString(f.Family));
+    q.setFixedPitch(f.FixedPitch);
+    q.setStyleHint(QFont::TypeWriter);
+    // Qt refuses a pixel size below 1.
+    q.setPixelSize(std::max(1, f.PixelHeight));
+    q.setBold(f.Bold);
+    return q;
+}
+
+QString toQString(std::string_view text)
+{
+    return plat::fromCp1252(text);
+}
+
+} // namespace
+
+struct TQPainterCanvas::Impl {
+    QPainter& p;
+    QFont font;
+    QColor textColor;
+    int orientation = 0;
+    int ascent = 0;
+    int depth = 0;
+};
+
+TQPainterCanvas::TQPainterCanvas(QPainter& painter) : d(std::make_unique<Impl>(Impl{painter, {}, {}, 0, 0, 0})) {}
+
+TQPainterCanvas::~TQPainterCanvas()
+{
+    while (d->depth > 0)
+        PopClip();
+}
+
+void TQPainterCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color)
+{
+    QPainter& p = d->p;
+    const QColor c = QColor::fromRgba(color);
+    // Bars at right angles are rectangles: fill them as such. An aliased
+    // polygon covers the pixels whose centres lie inside, which for a
+    // rectangle is exactly [left, right) x [top, bottom); the rectangle fill
+    // is far cheaper than the general polygon scan converter.
+    const bool rect = (points[0].x == points[1].x && points[2].x == points[3].x && points[0].y == points[3].y &&
+                       points[1].y == points[2].y) ||
+                      (points[0].y == points[1].y && points[2].y == points[3].y && points[0].x == points[3].x &&
+                       points[1].x == points[2].x);
+    if (rect) {
+        const int l = std::min(points[0].x, points[2].x), r = std::max(points[0].x, points[2].x);
+        const int t = std::min(points[0].y, points[2].y), b = std::max(points[0].y, points[2].y);
+        if (r > l && b > t)
+            p.fillRect(QRect(l, t, r - l, b - t), c);
+        return;
+    }
+    const QPoint pts[4] = {{points[0].x, points[0].y}, {points[1].x, points[1].y}, {points[2].x, points[2].y},
+                           {points[3].x, points[3].y}};
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPolygon(pts, 4);
+}
+
+void TQPainterCanvas::Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color)
+{
+    QPainter& p = d->p;
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(points[i].x, points[i].y);
+    QPen pen(QColor::fromRgba(color));
+    pen.setWidth(std::max(0, penWidth));
+    pen.setStyle(Qt::SolidLine);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(poly);
+}
+
+void TQPainterCanvas::SetFont(const TCanvasFont& font)
+{
+    d->font = toQFont(font);
+    d->textColor = QColor::fromRgba(font.Color);
+    d->orientation = font.Orientation;
+    d->ascent = QFontMetrics(d->font).ascent();
+}
+
+int TQPainterCanvas::TextWidth(std::string_view text)
+{
+    return QFontMetrics(d->font).horizontalAdvance(toQString(text));
+}
+
+void TQPainterCanvas::TextOut(int x, int y, std::string_view text)
+{
+    QPainter& p = d->p;
+    p.save();
+    p.setFont(d->font);
+    p.setPen(d->textColor);
+    p.translate(x, y);
+    if (d->orientation != 0)
+        p.rotate(-d->orientation / 10.0);
+    // Text is placed by the top of its cell; Qt draws at the baseline.
+    p.drawText(0, d->ascent, toQString(text));
+    p.restore();
+}
+
+void TQPainterCanvas::PushClip(int left, int top, int right, int bottom)
+{
+    QPainter& p = d->p;
+    p.save();
+    ++d->depth;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRect r(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    p.setClipRect(r, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TQPainterCanvas::PopClip()
+{
+    if (d->depth == 0)
+        return;
+    --d->depth;
+    d->p.restore();
+}
+
+TRecordingCanvas::TRecordingCanvas(bool recordText) : recordText_(recordText) {}
+
+TRecordingCanvas::~TRecordingCanvas() = default;
+
+void TRecordingCanvas::Clear()
+{
+    Polygons.clear();
+    Lines.clear();
+    Texts.clear();
+    Clips.clear();
+    ClipDepth = 0;
+}
+
+void TRecordingCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color)
+{
+    Polygons.push_back({points, color});
+}
+
+void TRecordingCanvas::Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color)
+{
+    Lines.push_back({std::vector<TCanvasPoint>(points, points + count), penWidth, color});
+}
+
+void TRecordingCanvas::SetFont(const TCanvasFont& font)
+{
+    Font = font;
+}
+
+int TRecordingCanvas::TextWidth(std::string_view text)
+{
+    if (text == "0") {
+        if (cachedWidthHeight_ < 0 || !(cachedFont_ == Font)) {
+            cachedFont_ = Font;
+            cachedWidthHeight_ = Font.PixelHeight;
+            cachedZeroWidth_ = QFontMetrics(toQFont(Font)).horizontalAdvance(QStringLiteral("0"));
+        }
+        return cachedZeroWidth_;
+    }
+    return QFontMetrics(toQFont(Font)).horizontalAdvance(toQString(text));
+}
+
+void TRecordingCanvas::TextOut(int x, int y, std::string_view text)
+{
+    if (recordText_)
+        Texts.push_back({x, y, std::string(text), Font});
+}
+
+void TRecordingCanvas::PushClip(int left, int top, int right, int bottom)
+{
+    Clips.push_back({left, top, right, bottom});
+    ++ClipDepth;
+}
+
+void TRecordingCanvas::PopClip()
+{
+    --ClipDepth;
+}
+
+// ---- registry ------------------------------------------------------------------
+
+namespace {
+
+template <typename T>
+TBarcodeTypeClass entry()
+{
+    return {T::ClassKind, T::ClassName, []() -> std::unique_ptr<TBarcodeType> { return std::make_unique<T>(); }};
+}
+
+} // namespace
+
+const std::vector<TBarcodeTypeClass>& RegisteredBarcodeTypes()
+{
+    static const std::vector<TBarcodeTypeClass> registry = {
+        entry<TTypeCode25Interleaved>(), entry<TTypeCode25Industrial>(), entry<TTypeCode25Matrix>(),
+        entry<TTypeCode39>(),            entry<TTypeCode39Extended>(),   entry<TTypeCode128A>(),
+        entry<TTypeCode128B>(),          entry<TTypeCode128C>(),         entry<TTypeEAN128A>(),
+        entry<TTypeEAN128B>(),           entry<TTypeEAN128C>(),          entry<TTypeCode93>(),
+        entry<TTypeCode93Extended>(),    entry<TTypeMSI>(),              entry<TTypePostNet>(),
+        entry<TTypeCodaBar>(),           entry<TTypeEAN8>(),             entry<TTypeEAN13>(),
+        entry<TTypeDUN14>(),             entry<TTypeITF14>(),            entry<TTypeUPCA>(),
+        entry<TTypeUPCE0>(),             entry<TTypeUPCE1>(),            entry<TTypeSupp5>(),
+        entry<TTypeSupp2>(),
+    };
+    return registry;
+}
+
+std::unique_ptr<TBarcodeType> CreateBarcodeType(TBarcodeKind kind)
+{
+    for (const TBarcodeTypeClass& c : RegisteredBarcodeTypes())
+        if (c.Kind == kind)
+            return c.Create();
+    // Ordinals outside the table (a damaged label file) fall back to the
+    // default kind rather than leaving the engine without a symbology.
+    return std::make_unique<TTypeEAN13>();
+}
+
+// ---- TBarcode --------------------------------------------------------------------
+
+TBarcode::TBarcode()
+{
+    // Defaults through the setters' fields while updating, so no event fires.
+    FUpdating = true;
+    FType = CreateBarcodeType(FKind);
+    FOptions.Text = FText;
+    FOptions.CheckDigit = FCheckSum;
+    FOptions.ShowText = FShowText;
+    FOptions.Bold = FFontBold;
+    FOptions.Left = FLeft;
+    FOptions.Top = FTop;
+    FOptions.Width = FWidth;
+    FOptions.Height = FHeight;
+    FOptions.Zoom = FZoom;
+    FOptions.Module = FModule;
+    FOptions.Ratio = FRatio;
+    FOptions.Angle = FAngle;
+    FOptions.FontHeight = FFontHeight;
+    FOptions.LeftQuietZone = FLeftQuietZone;
+    FOptions.RightQuietZone = FRightQuietZone;
+    FOptions.CharSpacing = FCharSpacing;
+    FOptions.TextSpacing = FTextSpacing;
+    FOptions.Canvas = nullptr;
+    FOptions.Resolution = FResolution;
+    FOptions.BarColor = FBarColor;
+    FOptions.SpaceColor = FSpaceColor;
+    UpdateBarHeight();
+    FUpdating = false;
+}
+
+TBarcode::~TBarcode() = default;
+
+void TBarcode::Changed()
+{
+    if (OnChange && !FUpdating)
+        OnChange();
+}
+
+void TBarcode::UpdateBarHeight()
+{
+    FOptions.BarHeight = ::CalcBarHeight(FOptions);
+}
+
+void TBarcode::SetKind(TBarcodeKind kind)
+{
+    if (kind == FKind)
+        return;
+    FText = "0";
+    FOptions.Text = FText;
+    FKind = kind;
+    FType = CreateBarcodeType(kind);
+    Changed();
+}
+
+void TBarcode::SetText(const std::string& text)
+{
+    if (text == FText)
+        return;
+    FText = text;
+    FOptions.Text = text;
+    Changed();
+}
+
+void TBarcode::SetCheckSum(bool value)
+{
+    if (value == FCheckSum)
+        return;
+    FCheckSum = value;
+    FOptions.CheckDigit = value;
+    Changed();
+}
+
+void TBarcode::SetShowText(bool value)
+{
+    if (value == FShowText)
+        return;
+    FShowText = value;
+    FOptions.ShowText = value;
+    UpdateBarHeight();
+    Changed();
+}
+
+void TBarcode::SetFontBold(bool value)
+{
+    if (value == FFontBold)
+        return;
+    FFontBold = value;
+    FOptions.Bold = value;
+    Changed();
+}
+
+void TBarcode::SetBounds(float left, float top, float width, float height)
+{
+    if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
+        return;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    FOptions.Left = left;
+    FOptions.Top = top;
+    FOptions.Width = width;
+    FOptions.Height = height;
+    UpdateBarHeight();
+    if (FWidthStretch)
+        FitQuietly();
+    Changed();
+}
+
+void TBarcode::SetLeft(float value)
+{
+    SetBounds(value, FTop, FWidth, FHeight);
+}
+
+void TBarcode::SetTop(float value)
+{
+    SetBounds(FLeft, value, FWidth, FHeight);
+}
+
+void TBarcode::SetWidth(float value)
+{
+    SetBounds(FLeft, FTop, value, FHeight);
+}
+
+void TBarcode::SetHeight(float value)
+{
+    SetBounds(FLeft, FTop, FWidth, value);
+}
+
+void TBarcode::SetZoom(float value)
+{
+    if (value == FZoom)
+        return;
+    FZoom = value;
+    FOptions.Zoom = value;
+    Changed();
+}
+
+void TBarcode::SetModule(float value)
+{
+    if (FWidthStretch) {
+        // The fitted module stays in use; the value comes back when width
+        // stretch is switched off.
+        if (value == FSavedModule)
+            return;
+        FSavedModule = value;
+        Changed();
+        return;
+    }
+    if (value == FModule)
+        return;
+    FModule = value;
+    FOptions.Module = value;
+    Changed();
+}
+
+void TBarcode::SetRatio(float value)
+{
+    if (value == FRatio)
+        return;
+    FRatio = value;
+    FOptions.Ratio = value;
+    Changed();
+}
+
+void TBarcode::SetAngle(float value)
+{
+    if (value == FAngle)
+        return;
+    FAngle = value;
+    FOptions.Angle = value;
+    UpdateBarHeight();
+    Changed();
+}
+
+void TBarcode::SetFontHeight(float value)
+{
+    if (value == FFontHeight)
+        return;
+    FFontHeight = value;
+    FOptions.FontHeight = value;
+    UpdateBarHeight();
+    Changed();
+}
+
+void TBarcode::SetLeftQuietZone(float value)
+{
+    if (value == FLeftQuietZone)
+        return;
+    FLeftQuietZone = value;
+    FOptions.LeftQuietZone = value;
+    if (FWidthStretch)
+        FitQuietly();
+    Changed();
+}
+
+void TBarcode::SetRightQuietZone(float value)
+{
+    if (value == FRightQuietZone)
+        return;
+    FRightQuietZone = value;
+    FOptions.RightQuietZone = value;
+    if (FWidthStretch)
+        FitQuietly();
+    Changed();
+}
+
+void TBarcode::SetCharSpacing(float value)
+{
+    if (value == FCharSpacing)
+        return;
+    FCharSpacing = value;
+    FOptions.CharSpacing = value;
+    Changed();
+}
+
+void TBarcode::SetTextSpacing(float value)
+{
+    if (value == FTextSpacing)
+        return;
+    FTextSpacing = value;
+    FOptions.TextSpacing = value;
+    UpdateBarHeight();
+    Changed();
+}
+
+void TBarcode::SetCanvas(QPainter* canvas)
+{
+    if (canvas == FCanvas)
+        return;
+    FCanvas = canvas;
+    Changed();
+}
+
+void TBarcode::SetResolution(int32_t value)
+{
+    if (value == FResolution)
+        return;
+    FResolution = value;
+    FOptions.Resolution = value;
+    Changed();
+}
+
+void TBarcode::SetBarColor(uint32_t value)
+{
+    if (value == FBarColor)
+        return;
+    FBarColor = value;
+    FOptions.BarColor = value;
+    Changed();
+}
+
+void TBarcode::SetSpaceColor(uint32_t value)
+{
+    if (value == FSpaceColor)
+        return;
+    FSpaceColor = value;
+    FOptions.SpaceColor = value;
+    Changed();
+}
+
+void TBarcode::SetWidthStretch(bool value)
+{
+    if (value == FWidthStretch)
+        return;
+    FWidthStretch = value;
+    if (value) {
+        FSavedModule = FModule;
+        FitQuietly();
+    } else {
+        FModule = FSavedModule;
+        FOptions.Module = FModule;
+    }
+    Changed();
+}
+
+bool TBarcode::IsNumericOnly() const
+{
+    return FType->IsNumericOnly();
+}
+
+int TBarcode::MaxInputLength() const
+{
+    return FType->MaxLength(FOptions);
+}
+
+bool TBarcode::IsValidInput() const
+{
+    return FType->IsValid(FOptions);
+}
+
+std::string TBarcode::GetKindName() const
+{
+    return std::string(FType->GetName());
+}
+
+int TBarcode::ToDots(float mm) const
+{
+    return MmToDots(FResolution, 0, mm, FZoom);
+}
+
+float TBarcode::CalcBarHeight() const
+{
+    return ::CalcBarHeight(FOptions);
+}
+
+float TBarcode::UsableWidth() const
+{
+    return FWidth - FLeftQuietZone - FRightQuietZone;
+}
+
+void TBarcode::FitQuietly()
+{
+    const bool was = FUpdating;
+    FUpdating = true;
+    FitModuleToWidth();
+    FUpdating = was;
+}
+
+void TBarcode::FitModuleToWidth()
+{
+    // A text the kind cannot encode has no width to fit; the module stays
+    // until the text is valid (Draw reports the input then).
+    if (!FType->IsValid(FOptions))
+        return;
+    const std::string pattern = FType->Encode(FOptions);
+    const float ratio = FType->EffectiveRatio(FOptions);
+    double p = 0;
+    for (char c : pattern)
+        p += ElementWidth(FindBarElement(c), FModule, ratio);
+    const double d = p > 1.0 ? p : 1.0;
+    const double module = UsableWidth() * static_cast<double>(FModule) / d;
+    if (std::isfinite(module))
+        FModule = static_cast<float>(module);
+    FOptions.Module = FModule;
+    Changed();
+}
+
+float TBarcode::DrawBars()
+{
+    const TBarcodeOptions& o = FOptions;
+    if (o.Canvas == nullptr)
+        return o.LeftQuietZone;
+    TBarcodeCanvas& canvas = *o.Canvas;
+    FType->DrawExtras(o, 0, 0);
+    std::string pattern;
+    FType->EncodeTo(o, pattern);
+
+    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
+    const TPoint2D origin = SymbolOrigin(o);
+    const float ratio = FType->EffectiveRatio(o);
+    const double barHeight = o.BarHeight;
+    const double guardExtra = o.ShowText ? static_cast<double>(o.TextSpacing) + o.FontHeight / 2.0 : 0.0;
+    // MmToDots, inlined for the hot loop. Double precision is enough here:
+    // the product is stored as a single, as MmToDots stores it.
+    const double toDots = static_cast<double>(o.Resolution / MillimetresPerInch) * o.Zoom;
+    auto dots = [toDots](double mm) {
+        const float v = static_cast<float>(static_cast<float>(mm) * toDots);
+        if (!(std::fabs(v) < 2.0e9f))
+            return std::isnan(v) ? 0 : (v > 0 ? INT_MAX : INT_MIN);
+        return RoundToInt(v);
+    };
+
+    // Width, length and offset of each element character, worked out once.
+    struct Shape {
+        double w, y0, y1;
+        uint32_t color;
+    };
+    Shape shapes[BarElementCount];
+    for (int i = 0; i < BarElementCount; ++i) {
+        const TBarElement& e = BarElements[i];
+        double length = barHeight * e.HeightFactor;
+        if (e.Guard)
+            length += guardExtra;
+        const double shift = e.BottomAligned ? barHeight - length : 0.0;
+        shapes[i] = {ElementWidth(e, o.Module, ratio), shift, length + shift, e.IsBar ? o.BarColor : o.SpaceColor};
+    }
+    auto corner = [&](double x, double y) {
+        const double px = x * sc.c + y * sc.s + origin.x;
+        const double py = -x * sc.s + y * sc.c + origin.y;
+        return TCanvasPoint{dots(px), dots(py)};
+    };
+
+    double x = o.LeftQuietZone;
+    std::array<TCanvasPoint, 4> pts;
+    // Neighbours of the same length share an edge: the right corners of one
+    // element are the left corners of the next.
+    const Shape* previous = nullptr;
+    for (char ch : pattern) {
+        const Shape& sh = shapes[&FindBarElement(ch) - BarElements];
+        if (previous != nullptr && previous->y0 == sh.y0 && previous->y1 == sh.y1) {
+            pts[0] = pts[3];
+            pts[1] = pts[2];
+        } else {
+            pts[0] = corner(x, sh.y0);
+            pts[1] = corner(x, sh.y1);
+        }
+        pts[2] = corner(x + sh.w, sh.y1);
+        pts[3] = corner(x + sh.w, sh.y0);
+        canvas.FillPolygon(pts, sh.color);
+        x += sh.w;
+        previous = &sh;
+    }
+    const auto end = static_cast<float>(x);
+    FType->DrawExtras(o, 1, end);
+    return end;
+}
+
+void TBarcode::DrawText(float endPosition)
+{
+    const TBarcodeOptions& o = FOptions;
+    if (o.Canvas == nullptr)
+        return;
+    TBarcodeCanvas& canvas = *o.Canvas;
+    TCanvasFont font;
+    font.Family = "Courier New";
+    font.FixedPitch = true;
+    font.PixelHeight = ToDots(o.FontHeight);
+    font.Bold = o.Bold;
+    font.Orientation = TruncToInt(std::rint(NormalizedAngle(o.Angle) * 10.0));
+    font.Color = o.BarColor;
+    canvas.SetFont(font);
+
+    std::string text = o.Text;
+    bool handled = false;
+    FType->PrepareText(o, text, handled);
+    if (handled)
+        return;
+
+    const int n = static_cast<int>(text.size());
+    const int c = canvas.TextWidth("0");
+    const int s = ToDots(o.CharSpacing);
+    const double total = static_cast<double>(n) * c + static_cast<double>(n - 1) * s;
+    double x = std::rint(ToDots(endPosition + o.LeftQuietZone) / 2.0 - total / 2.0);
+    const double y = ToDots(o.BarHeight);
+    const TPoint2D origin = TextOriginDots(o);
+    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
+    for (char ch : text) {
+        TextOutRotated(canvas, origin, sc, x, y, ch);
+        x += c + s;
+    }
+}
+
+namespace {
+
+// Pops the clip pushed by Draw on every path out, so the caller's clip
+// region is in force again even when drawing fails.
+class ClipScope {
+public:
+    ClipScope(TBarcodeCanvas& c, int l, int t, int r, int b) : canvas_(c) { canvas_.PushClip(l, t, r, b); }
+    ~ClipScope() { canvas_.PopClip(); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    TBarcodeCanvas& canvas_;
+};
+
+// Points the options at a canvas for one drawing and back at none after.
+class CanvasScope {
+public:
+    CanvasScope(TBarcodeOptions& o, TBarcodeCanvas& c) : o_(o) { o_.Canvas = &c; }
+    ~CanvasScope() { o_.Canvas = nullptr; }
+    CanvasScope(const CanvasScope&) = delete;
+    CanvasScope& operator=(const CanvasScope&) = delete;
+
+private:
+    TBarcodeOptions& o_;
+};
+
+} // namespace
+
+void TBarcode::DrawOn(TBarcodeCanvas& canvas)
+{
+    if (!IsValidInput())
+        throw EInvalidInputException();
+    CanvasScope useCanvas(FOptions, canvas);
+    ClipScope clip(canvas, ToDots(FLeft), ToDots(FTop), ToDots(FLeft + FWidth), ToDots(FTop + FHeight));
+    const float end = DrawBars();
+    if (FShowText)
+        DrawText(end);
+}
+
+void TBarcode::Draw()
+{
+    if (FCanvas == nullptr)
+        return;
+    if (!IsValidInput())
+        throw EInvalidInputException();
+    TQPainterCanvas canvas(*FCanvas);
+    DrawOn(canvas);
+}

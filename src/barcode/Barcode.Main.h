@@ -1,0 +1,354 @@
+#pragma once
+
+// The millimetre barcode engine: one symbol's settings in millimetres, its
+// symbology (Barcode.Types) and the drawing of bars and human-readable text
+// on any canvas at any resolution, zoom and angle.
+//
+// Drawing goes through TBarcodeCanvas. TBarcode::Draw paints on a QPainter
+// (screen image, printer page, PDF or 1-bit raster alike); a recording
+// canvas yields the exact geometry in dots without painting anything.
+
+#include "Barcode.Tables.h"
+#include "Barcode.Utils.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+class TBarcodeType;
+
+// The kind table of the whole system. The pixel engine's type enumeration
+// has the same values in the same order; stored labels and printer targets
+// convert between the two by ordinal.
+enum TBarcodeKind : int {
+    bkInterleaved_25,
+    bkIndustrial_25,
+    bkMatrix_25,
+    bkCode39,
+    bkCode39Extended,
+    bkCode128A,
+    bkCode128B,
+    bkCode128C,
+    bkCode93,
+    bkCode93Extended,
+    bkMSI,
+    bkPostNet,
+    bkCodabar,
+    bkEAN8,
+    bkEAN13,
+    bkUPC_A,
+    bkUPC_E0,
+    bkUPC_E1,
+    bkUPC_Supp2,
+    bkUPC_Supp5,
+    bkEAN128A,
+    bkEAN128B,
+    bkEAN128C,
+    bkDUN14,
+    bkITF14,
+};
+inline constexpr int BarcodeKindCount = 25;
+
+// Raised by TBarcode::Draw for a text its symbology cannot encode.
+class EInvalidInputException : public std::runtime_error {
+public:
+    EInvalidInputException() : std::runtime_error("Invalid input string") {}
+};
+
+// ---- canvas ----------------------------------------------------------------
+
+struct TCanvasPoint {
+    int x;
+    int y;
+    bool operator==(const TCanvasPoint&) const = default;
+};
+
+struct TCanvasFont {
+    std::string Family;
+    bool FixedPitch = true;
+    int PixelHeight = 1;      // character height in dots (not the cell height)
+    bool Bold = false;
+    int Orientation = 0;      // tenths of a degree, counter-clockwise
+    uint32_t Color = 0xFF000000u;
+    bool operator==(const TCanvasFont&) const = default;
+};
+
+// What the engine needs from a drawing surface. Coordinates are device dots.
+class TBarcodeCanvas {
+public:
+    virtual ~TBarcodeCanvas();
+    // A filled quadrilateral without outline.
+    virtual void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) = 0;
+    // An open polyline with a solid pen and no fill.
+    virtual void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) = 0;
+    virtual void SetFont(const TCanvasFont& font) = 0;
+    // Advance width of the text in the current font, dots.
+    virtual int TextWidth(std::string_view text) = 0;
+    // Writes the text with the top-left of its cell at (x, y), rotated by the
+    // font's orientation around that point.
+    virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // Narrows drawing to [left, right) x [top, bottom) within any clip in
+    // force; PopClip brings back exactly the state before.
+    virtual void PushClip(int left, int top, int right, int bottom) = 0;
+    virtual void PopClip() = 0;
+};
+
+// Paints on a QPainter: aliased, bar polygons without pen.
+class TQPainterCanvas final : public TBarcodeCanvas {
+public:
+    explicit TQPainterCanvas(QPainter& painter);
+    ~TQPainterCanvas() override;
+    void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override;
+    void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) override;
+    void SetFont(const TCanvasFont& font) override;
+    int TextWidth(std::string_view text) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    void PushClip(int left, int top, int right, int bottom) override;
+    void PopClip() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Records what would be drawn, so geometry can be checked exactly. Text
+// widths come from the same font metrics the painter canvas uses.
+class TRecordingCanvas final : public TBarcodeCanvas {
+public:
+    struct Polygon {
+        std::array<TCanvasPoint, 4> Points;
+        uint32_t Color;
+    };
+    struct Line {
+        std::vector<TCanvasPoint> Points;
+        int PenWidth;
+        uint32_t Color;
+    };
+    struct Text {
+        int X;
+        int Y;
+        std::string Chars;
+        TCanvasFont Font;
+    };
+    struct Clip {
+        int Left, Top, Right, Bottom;
+    };
+
+    // With recordText false, text calls are counted out (faster layout of
+    // bars only); TextWidth still answers.
+    explicit TRecordingCanvas(bool recordText = true);
+    ~TRecordingCanvas() override;
+
+    void Clear();
+
+    void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override;
+    void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) override;
+    void SetFont(const TCanvasFont& font) override;
+    int TextWidth(std::string_view text) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    void PushClip(int left, int top, int right, int bottom) override;
+    void PopClip() override;
+
+    std::vector<Polygon> Polygons;
+    std::vector<Line> Lines;
+    std::vector<Text> Texts;
+    std::vector<Clip> Clips;  // every clip pushed, in order
+    int ClipDepth = 0;        // pushes not yet popped
+    TCanvasFont Font;
+
+private:
+    bool recordText_;
+    int cachedWidthHeight_ = -1;  // pixel height the cached "0" width belongs to
+    TCanvasFont cachedFont_;
+    int cachedZeroWidth_ = 0;
+};
+
+// ---- options ---------------------------------------------------------------
+
+// The settings of one symbol as its symbology reads them. TBarcode keeps it
+// as a mirror of its fields.
+struct TBarcodeOptions {
+    std::string Text;
+    bool CheckDigit = false;
+    bool ShowText = true;
+    bool Bold = false;
+    float Left = 0, Top = 0, Width = 40, Height = 10;  // the object's box, mm
+    float Zoom = 1;
+    float Module = 0.26f;  // narrow element, mm
+    float Ratio = 2;       // wide to narrow
+    float Angle = 0;       // degrees, counter-clockwise
+    float FontHeight = 2.7f;
+    float LeftQuietZone = 0, RightQuietZone = 0;
+    float CharSpacing = 0.2f;
+    float TextSpacing = 0.2f;
+    float BarHeight = 0;  // CalcBarHeight, kept current
+    TBarcodeCanvas* Canvas = nullptr;  // not owned
+    int32_t Resolution = 96;           // dots per inch
+    uint32_t BarColor = 0xFF000000u;   // bars and text (ARGB)
+    uint32_t SpaceColor = 0xFFFFFFFFu;
+};
+
+// Geometry shared by the drawing code and the symbologies.
+// The bar height, mm, before truncation: the extent of the box across the
+// symbol's direction, less the text band when text is shown.
+double RawBarHeight(const TBarcodeOptions& o);
+// RawBarHeight truncated toward zero to whole millimetres.
+float CalcBarHeight(const TBarcodeOptions& o);
+// Where the symbol's own frame starts, mm (a fixed box corner at 90, 180
+// and 270 degrees).
+TPoint2D SymbolOrigin(const TBarcodeOptions& o);
+// Where the text's frame starts, dots.
+TPoint2D TextOriginDots(const TBarcodeOptions& o);
+// The options' angle in [0, 360).
+double NormalizedAngle(float angle);
+// Millimetres to dots with the options' resolution and zoom, nearest dot.
+int OptionsToDots(const TBarcodeOptions& o, float mm);
+// Truncates toward zero into the int range (NaN gives 0).
+int TruncToInt(double v);
+// Width of one pattern character at the given module and ratio, mm.
+inline float ElementWidth(const TBarElement& e, float module, float ratio)
+{
+    return module * e.WidthFactor * (e.TimesRatio ? ratio : 1.0f);
+}
+// Writes one character of the text at (x, y) of the text frame, dots.
+void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch);
+
+// ---- registry --------------------------------------------------------------
+
+struct TBarcodeTypeClass {
+    TBarcodeKind Kind;
+    std::string_view Name;
+    std::unique_ptr<TBarcodeType> (*Create)();
+};
+
+// The 25 symbology classes in the order the format dialog lists them (not
+// the kinds' order). Built once; never changes.
+const std::vector<TBarcodeTypeClass>& RegisteredBarcodeTypes();
+// An instance of the first registered class of the kind.
+std::unique_ptr<TBarcodeType> CreateBarcodeType(TBarcodeKind kind);
+
+// ---- TBarcode --------------------------------------------------------------
+
+class TBarcode {
+public:
+    TBarcode();
+    ~TBarcode();
+    TBarcode(const TBarcode&) = delete;
+    TBarcode& operator=(const TBarcode&) = delete;
+
+    // Fired after a setter changed something (not while updating).
+    std::function<void()> OnChange;
+
+    TBarcodeKind Kind() const { return FKind; }
+    const TBarcodeType& Symbology() const { return *FType; }
+    const TBarcodeOptions& Options() const { return FOptions; }
+    const std::string& Text() const { return FText; }
+    bool CheckSum() const { return FCheckSum; }
+    bool WidthStretch() const { return FWidthStretch; }
+    float Width() const { return FWidth; }
+    float Height() const { return FHeight; }
+    float Top() const { return FTop; }
+    float Left() const { return FLeft; }
+    float Module() const { return FModule; }
+    float SavedModule() const { return FSavedModule; }
+    float Ratio() const { return FRatio; }
+    bool ShowText() const { return FShowText; }
+    QPainter* Canvas() const { return FCanvas; }
+    uint32_t BarColor() const { return FBarColor; }
+    uint32_t SpaceColor() const { return FSpaceColor; }
+    float Angle() const { return FAngle; }
+    int32_t Resolution() const { return FResolution; }
+    float Zoom() const { return FZoom; }
+    float LeftQuietZone() const { return FLeftQuietZone; }
+    float RightQuietZone() const { return FRightQuietZone; }
+    bool Updating() const { return FUpdating; }
+    float FontHeight() const { return FFontHeight; }
+    float CharSpacing() const { return FCharSpacing; }
+    bool FontBold() const { return FFontBold; }
+    float TextSpacing() const { return FTextSpacing; }
+
+    void SetKind(TBarcodeKind kind);
+    void SetText(const std::string& text);
+    void SetCheckSum(bool value);
+    void SetShowText(bool value);
+    void SetFontBold(bool value);
+    void SetBounds(float left, float top, float width, float height);
+    void SetLeft(float value);
+    void SetTop(float value);
+    void SetWidth(float value);
+    void SetHeight(float value);
+    void SetZoom(float value);
+    void SetModule(float value);
+    void SetRatio(float value);
+    void SetAngle(float value);
+    void SetFontHeight(float value);
+    void SetLeftQuietZone(float value);
+    void SetRightQuietZone(float value);
+    void SetCharSpacing(float value);
+    void SetTextSpacing(float value);
+    void SetCanvas(QPainter* canvas);
+    void SetResolution(int32_t value);
+    void SetBarColor(uint32_t value);
+    void SetSpaceColor(uint32_t value);
+    void SetWidthStretch(bool value);
+
+    bool IsNumericOnly() const;
+    int MaxInputLength() const;
+    bool IsValidInput() const;
+    std::string GetKindName() const;
+
+    int ToDots(float mm) const;
+    float CalcBarHeight() const;
+    float UsableWidth() const;
+
+    static const TBarElement& FindElement(char c) { return FindBarElement(c); }
+
+    // Draws bars and text on the QPainter set with SetCanvas; nothing
+    // without one. Throws EInvalidInputException for input the kind cannot
+    // encode, before drawing anything. The painter's clip and state are the
+    // caller's again afterwards, also when drawing fails.
+    void Draw();
+    // The same drawing on any canvas (validation included).
+    void DrawOn(TBarcodeCanvas& canvas);
+    // Parts of the drawing; both expect the options' canvas to be set.
+    float DrawBars();
+    void DrawText(float endPosition);
+
+    void FitModuleToWidth();
+
+private:
+    void Changed();
+    void UpdateBarHeight();
+    // Fits the module without firing a change event of its own.
+    void FitQuietly();
+
+    TBarcodeKind FKind = bkEAN13;
+    std::unique_ptr<TBarcodeType> FType;
+    TBarcodeOptions FOptions;
+    std::string FText = "0";
+    bool FCheckSum = false;
+    bool FWidthStretch = false;
+    float FWidth = 40, FHeight = 10, FTop = 0, FLeft = 0;
+    float FModule = 0.26f;
+    float FSavedModule = 0.26f;
+    float FRatio = 2;
+    bool FShowText = true;
+    QPainter* FCanvas = nullptr;
+    uint32_t FBarColor = 0xFF000000u;
+    uint32_t FSpaceColor = 0xFFFFFFFFu;
+    float FAngle = 0;
+    int32_t FResolution = 96;
+    float FZoom = 1;
+    float FLeftQuietZone = 0, FRightQuietZone = 0;
+    bool FUpdating = true;
+    float FFontHeight = 2.7f;
+    float FCharSpacing = 0.2f;
+    bool FFontBold = false;
+    float FTextSpacing = 0.2f;
+};

@@ -1,0 +1,747 @@
+#include "Barcode.Types.h"
+
+#include "Barcode.Tables.h"
+#include "Barcode.Utils.h"
+
+#include <cmath>
+
+namespace {
+
+// Code 128 values of at most this many symbol characters are built on the
+// stack-free path below; the limit only matters for the reserve hint.
+constexpr size_t kPatternReserve = 128;
+
+bool allAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 128)
+            return false;
+    return true;
+}
+
+// Full-ASCII replacement: each character by its string in the table.
+std::string fullAscii(const std::string& text, const std::string_view (&table)[128])
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 128)
+            out += table[u];
+    }
+    return out;
+}
+
+// The digit's string in set B read backwards from set C (they are equal).
+void appendReversedC(std::string& out, int digit)
+{
+    const std::string_view c = EanSetC[digit];
+    out.append(c.rbegin(), c.rend());
+}
+
+} // namespace
+
+// ---- 2 of 5 ----------------------------------------------------------------
+
+bool TTypeCode25InterleavedBase::IsValid(const TBarcodeOptions& o) const
+{
+    return IsDigitsOnly(o.Text);
+}
+
+std::string TTypeCode25InterleavedBase::Data(const TBarcodeOptions& o) const
+{
+    // Digits are interleaved in pairs; an odd count gets a leading zero so
+    // that no digit is lost from the bars (the text shows the same zero).
+    if (o.Text.size() % 2 == 1)
+        return "0" + o.Text;
+    return o.Text;
+}
+
+void TTypeCode25InterleavedBase::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string data = Data(o);
+    out.clear();
+    out.reserve(8 + data.size() * 5);
+    out += "5050";
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        const std::string_view bars = TwoOfFive[DigitValue(data[i])];
+        const std::string_view spaces = TwoOfFive[DigitValue(data[i + 1])];
+        for (int k = 0; k < 5; ++k) {
+            out.push_back(bars[k] == '1' ? '6' : '5');
+            out.push_back(spaces[k] == '1' ? '1' : '0');
+        }
+    }
+    out += "605";
+}
+
+void TTypeCode25InterleavedBase::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = false;
+    if (text.size() % 2 == 1)
+        text.insert(0, 1, '0');
+    (void)o;
+}
+
+std::string TTypeITF14::Data(const TBarcodeOptions& o) const
+{
+    // With the check digit: 13 data digits and their check. Without it the
+    // text is taken as the whole 14-digit number, so every typed digit is
+    // in the bars.
+    if (o.CheckDigit)
+        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 13));
+    return PaddedLeft('0', o.Text, 14);
+}
+
+bool TTypeITF14::IsValid(const TBarcodeOptions& o) const
+{
+    // Longer texts would be cut silently; with the check digit a 14th typed
+    // digit is replaced by the computed one, as EAN-13 does.
+    return o.Text.size() <= 14 && IsDigitsOnly(o.Text);
+}
+
+int TTypeITF14::MaxLength(const TBarcodeOptions& o) const
+{
+    return o.CheckDigit ? 13 : 14;
+}
+
+void TTypeITF14::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = false;
+    if (!IsDigitsOnly(text))
+        return;
+    TBarcodeOptions copy = o;
+    copy.Text = text;
+    const std::string d = Data(copy);
+    std::string t;
+    t += d.substr(0, 1);
+    t += ' ';
+    t += d.substr(1, 2);
+    t += ' ';
+    t += d.substr(3, 5);
+    t += ' ';
+    t += d.substr(8, 5);
+    if (d.size() > 13) {
+        t += ' ';
+        t += d.substr(13);
+    }
+    text = t;
+}
+
+void TTypeITF14::DrawExtras(const TBarcodeOptions& o, int stage, float position) const
+{
+    if (stage != 1 || o.Canvas == nullptr)
+        return;
+    // The bearer frame around the bars; it shares the bars' origin and
+    // direction at every angle.
+    const double e = static_cast<double>(position) + o.RightQuietZone;
+    const double h = RawBarHeight(o);
+    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
+    const TPoint2D origin = SymbolOrigin(o);
+    const TPoint2D corners[4] = {{0, 0}, {0, static_cast<float>(h)}, {static_cast<float>(e), static_cast<float>(h)},
+                                 {static_cast<float>(e), 0}};
+    TCanvasPoint pts[5];
+    for (int i = 0; i < 4; ++i) {
+        const TPoint2D p = AddPoint2D(RotatePoint2D(corners[i], sc), origin);
+        pts[i] = {OptionsToDots(o, p.x), OptionsToDots(o, p.y)};
+    }
+    pts[4] = pts[0];
+    o.Canvas->Polyline(pts, 5, OptionsToDots(o, 2 * o.Module), o.BarColor);
+}
+
+bool TTypeCode25Industrial::IsValid(const TBarcodeOptions& o) const
+{
+    return IsDigitsOnly(o.Text);
+}
+
+void TTypeCode25Industrial::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    out.clear();
+    out.reserve(12 + o.Text.size() * 10);
+    out += "606050";
+    for (char c : o.Text)
+        for (char bit : TwoOfFive[DigitValue(c)])
+            out += bit == '1' ? "60" : "50";
+    out += "605060";
+}
+
+bool TTypeCode25Matrix::IsValid(const TBarcodeOptions& o) const
+{
+    return IsDigitsOnly(o.Text);
+}
+
+void TTypeCode25Matrix::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    out.clear();
+    out.reserve(11 + o.Text.size() * 6);
+    out += "705050";
+    for (char c : o.Text) {
+        const std::string_view bits = TwoOfFive[DigitValue(c)];
+        for (int k = 0; k < 5; ++k) {
+            const bool wide = bits[k] == '1';
+            if (k % 2 == 0)
+                out.push_back(wide ? '6' : '5');
+            else
+                out.push_back(wide ? '1' : '0');
+        }
+        out.push_back('0');
+    }
+    out += "70505";
+}
+
+// ---- Code 39 ---------------------------------------------------------------
+
+bool TTypeCode39Base::IsValid(const TBarcodeOptions& o) const
+{
+    // "*" is the start/stop character; inside the data it would end the
+    // symbol for a scanner.
+    for (char c : o.Text) {
+        const int i = FindCode39(c);
+        if (i < 0 || i == Code39StarIndex)
+            return false;
+    }
+    return true;
+}
+
+void TTypeCode39Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string chars = Characters(o.Text);
+    out.clear();
+    out.reserve((chars.size() + 3) * 10);
+    const std::string_view star = Code39Table[Code39StarIndex].Pattern;
+    out += star;
+    out += '0';
+    int sum = 0;
+    for (char c : chars) {
+        const int i = FindCode39(c);
+        if (i < 0)
+            continue;
+        out += Code39Table[i].Pattern;
+        out += '0';
+        sum += Code39Table[i].Value;
+    }
+    if (o.CheckDigit) {
+        out += Code39Table[FindCode39Value(sum % 43)].Pattern;
+        out += '0';
+    }
+    out += star;
+}
+
+void TTypeCode39Base::PrepareText(const TBarcodeOptions&, std::string& text, bool& handled) const
+{
+    handled = false;
+    text = "*" + text + "*";
+}
+
+bool TTypeCode39Extended::IsValid(const TBarcodeOptions& o) const
+{
+    return allAscii(o.Text);
+}
+
+std::string TTypeCode39Extended::Characters(const std::string& text) const
+{
+    return fullAscii(text, Code39FullAscii);
+}
+
+// ---- Code 128 family -------------------------------------------------------
+
+namespace {
+
+enum class Set128 { A, B, C };
+
+Set128 setOf(TBarcodeKind k)
+{
+    switch (k) {
+    case bkCode128B:
+    case bkEAN128B:
+        return Set128::B;
+    case bkCode128C:
+    case bkEAN128C:
+        return Set128::C;
+    default:
+        return Set128::A;
+    }
+}
+
+bool isEan128(TBarcodeKind k)
+{
+    return k == bkEAN128A || k == bkEAN128B || k == bkEAN128C;
+}
+
+} // namespace
+
+bool TTypeCode128::IsValid(const TBarcodeOptions& o) const
+{
+    const TBarcodeKind k = Kind();
+    if (k == bkDUN14)
+        return o.Text.size() <= 14 && IsDigitsOnly(o.Text);
+    const Set128 set = setOf(k);
+    if (set == Set128::C)
+        return IsDigitsOnly(o.Text);
+    // The EAN 128 check digit is a modulo-10 digit over the data: it needs
+    // digits.
+    if (isEan128(k) && o.CheckDigit && !IsDigitsOnly(o.Text))
+        return false;
+    // A character outside the chosen set has no symbol character; encoding
+    // it as something else would print other data than the text shows.
+    for (char c : o.Text)
+        if ((set == Set128::A ? FindCode128A(c) : FindCode128B(c)) < 0)
+            return false;
+    return true;
+}
+
+void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const TBarcodeKind k = Kind();
+    const Set128 set = setOf(k);
+    std::string data = o.Text;
+    if (k == bkDUN14) {
+        if (o.CheckDigit)
+            data = AppendMod10CheckDigit(data);
+        data.insert(0, "01");
+    }
+    out.clear();
+    out.reserve(kPatternReserve + data.size() * 6);
+    int sum;
+    if (set == Set128::B) {
+        AppendExpandedModuleWidths(out, Code128StartBPattern);
+        sum = Code128StartB;
+    } else if (set == Set128::C) {
+        AppendExpandedModuleWidths(out, Code128StartCPattern);
+        sum = Code128StartC;
+    } else {
+        AppendExpandedModuleWidths(out, Code128StartAPattern);
+        sum = Code128StartA;
+    }
+    int position = 1;
+    if (isEan128(k)) {
+        AppendExpandedModuleWidths(out, Code128Table[Code128Fnc1].Pattern);
+        sum += Code128Fnc1 * position;
+        ++position;
+        if (o.CheckDigit)
+            data = AppendMod10CheckDigit(data);
+    }
+    // Every symbol character's pattern has an even number of elements, so
+    // each one starts with a bar and can be expanded on its own.
+    auto put = [&](int value) {
+        AppendExpandedModuleWidths(out, Code128Table[value].Pattern);
+        sum = (sum + value * position) % 103;
+        ++position;
+    };
+    if (set == Set128::C) {
+        if (data.size() % 2 == 1)
+            data.insert(0, 1, '0');
+        for (size_t i = 0; i + 1 < data.size(); i += 2) {
+            const int v = FindCode128C(std::string_view(data).substr(i, 2));
+            put(v < 0 ? 0 : v);
+        }
+    } else {
+        for (char c : data) {
+            const int v = set == Set128::A ? FindCode128A(c) : FindCode128B(c);
+            put(v < 0 ? 0 : v);
+        }
+    }
+    AppendExpandedModuleWidths(out, Code128Table[sum % 103].Pattern);
+    AppendExpandedModuleWidths(out, Code128StopPattern);
+}
+
+void TTypeCode128::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = false;
+    const bool digits = IsDigitsOnly(text);
+    switch (Kind()) {
+    case bkCode128C:
+        if (text.size() % 2 == 1)
+            text.insert(0, 1, '0');
+        break;
+    case bkEAN128A:
+    case bkEAN128B:
+        if (o.CheckDigit && digits)
+            text = AppendMod10CheckDigit(text);
+        break;
+    case bkEAN128C:
+        if (o.CheckDigit && digits)
+            text = AppendMod10CheckDigit(text);
+        if (text.size() % 2 == 1)
+            text.insert(0, 1, '0');
+        break;
+    case bkDUN14:
+        if (o.CheckDigit && digits)
+            text = AppendMod10CheckDigit(text);
+        text.insert(0, "01");
+        break;
+    default:
+        break;
+    }
+}
+
+void TTypeDUN14::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    TTypeCode128::PrepareText(o, text, handled);
+    text = "(" + text.substr(0, 2) + ")" + text.substr(2);
+}
+
+// ---- Code 93 ---------------------------------------------------------------
+
+bool TTypeCode93Base::IsValid(const TBarcodeOptions& o) const
+{
+    // The shift characters only make sense as the full-ASCII form writes
+    // them; typed on their own they would change the data a scanner reads.
+    for (char c : o.Text)
+        if (FindCode93(c) < 0 || IsCode93Shift(c))
+            return false;
+    return true;
+}
+
+void TTypeCode93Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string chars = Characters(o.Text);
+    out.clear();
+    out.reserve((chars.size() + 5) * 6);
+    AppendExpandedModuleWidths(out, Code93StartPattern);
+    std::vector<int> values;
+    values.reserve(chars.size());
+    for (char c : chars) {
+        const int i = FindCode93(c);
+        if (i < 0)
+            continue;
+        values.push_back(i);
+        AppendExpandedModuleWidths(out, Code93Table[i].Pattern);
+    }
+    const TCode93Check check = Code93CheckValues(values);
+    AppendExpandedModuleWidths(out, Code93Table[check.C].Pattern);
+    AppendExpandedModuleWidths(out, Code93Table[check.K].Pattern);
+    AppendExpandedModuleWidths(out, Code93StopPattern);
+}
+
+bool TTypeCode93Extended::IsValid(const TBarcodeOptions& o) const
+{
+    return allAscii(o.Text);
+}
+
+std::string TTypeCode93Extended::Characters(const std::string& text) const
+{
+    return fullAscii(text, Code93FullAscii);
+}
+
+// ---- MSI, PostNet, Codabar ---------------------------------------------------
+
+bool TTypeMSI::IsValid(const TBarcodeOptions& o) const
+{
+    return IsDigitsOnly(o.Text);
+}
+
+void TTypeMSI::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    out.clear();
+    out.reserve(13 + o.Text.size() * 8);
+    out += MsiStart;
+    for (char c : o.Text)
+        out += MsiTable[DigitValue(c)];
+    out += MsiTable[MsiCheckDigit(o.Text)];
+    out += MsiStop;
+}
+
+bool TTypePostNet::IsValid(const TBarcodeOptions& o) const
+{
+    return IsDigitsOnly(o.Text);
+}
+
+void TTypePostNet::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    out.clear();
+    out.reserve(3 + o.Text.size() * 10);
+    out += PostNetStart;
+    for (char c : o.Text)
+        out += PostNetTable[DigitValue(c)];
+    out += PostNetStop;
+}
+
+namespace {
+
+// A Codabar text that begins and ends with A-D carries its own frame.
+bool ownFrame(std::string_view t)
+{
+    return t.size() >= 2 && IsCodabarFrame(t.front()) && IsCodabarFrame(t.back());
+}
+
+} // namespace
+
+bool TTypeCodaBar::IsValid(const TBarcodeOptions& o) const
+{
+    std::string_view data = o.Text;
+    if (ownFrame(data))
+        data = data.substr(1, data.size() - 2);
+    // A-D inside the data are start/stop characters for a scanner.
+    for (char c : data)
+        if (FindCodabar(c) < 0 || IsCodabarFrame(c))
+            return false;
+    return true;
+}
+
+void TTypeCodaBar::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    std::string_view data = o.Text;
+    char start = 'A';
+    char stop = 'B';
+    if (ownFrame(data)) {
+        start = data.front();
+        stop = data.back();
+        data = data.substr(1, data.size() - 2);
+    }
+    out.clear();
+    out.reserve((data.size() + 2) * 8);
+    out += CodabarTable[FindCodabar(start)].Pattern;
+    out += '0';
+    for (char c : data) {
+        const int i = FindCodabar(c);
+        if (i < 0)
+            continue;
+        out += CodabarTable[i].Pattern;
+        out += '0';
+    }
+    out += CodabarTable[FindCodabar(stop)].Pattern;
+}
+
+// ---- EAN and UPC -------------------------------------------------------------
+
+std::string TTypeEAN13::Data(const TBarcodeOptions& o)
+{
+    if (o.CheckDigit)
+        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 12));
+    return PaddedLeft('0', o.Text, 13);
+}
+
+void TTypeEAN13::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string d = Data(o);
+    out.clear();
+    out.reserve(59);
+    const std::string_view parity = Ean13Parity[DigitValue(d[0])];
+    out += "YXY";
+    for (int k = 0; k < 6; ++k) {
+        const int digit = DigitValue(d[1 + k]);
+        out += parity[k] == 'A' ? EanSetA[digit] : EanSetB[digit];
+    }
+    out += "XYXYX";
+    for (int k = 7; k < 13; ++k)
+        out += EanSetC[DigitValue(d[k])];
+    out += "YXY";
+}
+
+std::string TTypeEAN8::Data(const TBarcodeOptions& o)
+{
+    if (o.CheckDigit)
+        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 7));
+    return PaddedLeft('0', o.Text, 8);
+}
+
+void TTypeEAN8::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string d = Data(o);
+    out.clear();
+    out.reserve(43);
+    out += "YXY";
+    for (int k = 0; k < 4; ++k)
+        out += EanSetA[DigitValue(d[k])];
+    out += "XYXYX";
+    for (int k = 4; k < 8; ++k)
+        out += EanSetC[DigitValue(d[k])];
+    out += "YXY";
+}
+
+namespace {
+
+// Digit groups of EAN-8 and EAN-13 under the bars, between the guards.
+// `elements` are 1-based inclusive element ranges of start guard, left
+// half, centre guard and right half.
+void drawRetailText(const TBarcodeOptions& o, const std::string& pattern, const std::string& digits,
+                    const int (&ranges)[4][2], bool leadingDigit)
+{
+    TBarcodeCanvas& canvas = *o.Canvas;
+    const float ratio = 2.0f;
+    int groups[4];
+    for (int g = 0; g < 4; ++g) {
+        float mm = 0;
+        for (int i = ranges[g][0]; i <= ranges[g][1] && i <= static_cast<int>(pattern.size()); ++i)
+            mm += ElementWidth(FindBarElement(pattern[i - 1]), o.Module, ratio);
+        groups[g] = OptionsToDots(o, mm);
+    }
+    const int startGuard = groups[0], leftHalf = groups[1], centreGuard = groups[2], rightHalf = groups[3];
+    const int c = canvas.TextWidth("0");
+    const double y = OptionsToDots(o, o.BarHeight);
+    const TPoint2D origin = TextOriginDots(o);
+    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
+    const int lqz = OptionsToDots(o, o.LeftQuietZone);
+
+    size_t next = 0;
+    if (leadingDigit) {
+        const double x = OptionsToDots(o, o.LeftQuietZone - o.CharSpacing) - c;
+        TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
+    }
+    const int n = static_cast<int>((digits.size() - next) / 2);
+    auto group = [&](double x, int width) {
+        const int gap = static_cast<int>(std::floor(static_cast<double>(width - n * c) / (n - 1)));
+        for (int i = 0; i < n; ++i) {
+            TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
+            x += c + gap;
+        }
+    };
+    group(lqz + startGuard + 1, leftHalf);
+    group(lqz + startGuard + leftHalf + centreGuard, rightHalf);
+}
+
+} // namespace
+
+void TTypeEAN13::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = true;
+    if (o.Canvas == nullptr || !IsValid(o))
+        return;
+    text = Data(o);
+    static constexpr int ranges[4][2] = {{1, 3}, {4, 27}, {28, 32}, {33, 56}};
+    drawRetailText(o, Encode(o), text, ranges, true);
+}
+
+void TTypeEAN8::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = true;
+    if (o.Canvas == nullptr || !IsValid(o))
+        return;
+    text = Data(o);
+    static constexpr int ranges[4][2] = {{1, 3}, {4, 19}, {20, 24}, {25, 40}};
+    drawRetailText(o, Encode(o), text, ranges, false);
+}
+
+std::string TTypeUPCA::Data(const TBarcodeOptions& o)
+{
+    // With the check digit the first 11 digits are data, filled in front
+    // like every retail number; bars and text then hold the same number.
+    if (o.CheckDigit)
+        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 11));
+    return PaddedLeft('0', o.Text, 12);
+}
+
+void TTypeUPCA::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string d = Data(o);
+    out.clear();
+    out.reserve(59);
+    out += "505";
+    for (int k = 0; k < 6; ++k)
+        out += EanSetA[DigitValue(d[k])];
+    out += "05050";
+    for (int k = 6; k < 12; ++k)
+        out += EanSetC[DigitValue(d[k])];
+    out += "505";
+}
+
+void TTypeUPCA::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = false;
+    if (!IsDigitsOnly(text))
+        return;
+    TBarcodeOptions copy = o;
+    copy.Text = text;
+    text = Data(copy);
+}
+
+std::string TTypeUPCEBase::Data(const TBarcodeOptions& o) const
+{
+    // The check digit of a UPC-E symbol protects the UPC-A number it stands
+    // for, so it is computed over that expansion.
+    if (o.CheckDigit) {
+        std::string six = PaddedLeft('0', o.Text, 6);
+        const int check = UpcECheckDigit(NumberSystem(), six);
+        six.push_back(static_cast<char>('0' + check));
+        return six;
+    }
+    return PaddedLeft('0', o.Text, 7);
+}
+
+void TTypeUPCEBase::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string d = Data(o);
+    const std::string_view parity = UpcEParity[DigitValue(d[6])];
+    const bool e1 = NumberSystem() == '1';
+    out.clear();
+    out.reserve(33);
+    out += "505";
+    for (int k = 0; k < 6; ++k) {
+        const int digit = DigitValue(d[k]);
+        const bool even = (parity[k] == 'E') != e1;
+        if (even)
+            appendReversedC(out, digit);
+        else
+            out += EanSetA[digit];
+    }
+    out += "050505";
+}
+
+void TTypeUPCEBase::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = false;
+    if (!IsDigitsOnly(text))
+        return;
+    TBarcodeOptions copy = o;
+    copy.Text = text;
+    text = Data(copy);
+}
+
+void TTypeSupp5::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string d = PaddedLeft('0', o.Text, 5);
+    const int parityDigit = SupplementCheckDigit(d);
+    const std::string_view parity = UpcEParity[parityDigit].substr(1);
+    out.clear();
+    out.reserve(3 + 5 * 4 + 4 * 2);
+    out += "506";
+    for (int k = 0; k < 5; ++k) {
+        if (k > 0)
+            out += "05";
+        const int digit = DigitValue(d[k]);
+        if (parity[k] == 'E')
+            appendReversedC(out, digit);
+        else
+            out += EanSetA[digit];
+    }
+}
+
+void TTypeSupp5::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = false;
+    if (!IsDigitsOnly(text))
+        return;
+    text = PaddedLeft('0', text, 5);
+    if (o.CheckDigit)
+        text = AppendSupplementCheck(text + "0");
+}
+
+void TTypeSupp2::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const std::string d = PaddedLeft('0', o.Text, 2);
+    const int v = DigitValue(d[0]) * 10 + DigitValue(d[1]);
+    static constexpr std::string_view parities[4] = {"oo", "oE", "Eo", "EE"};
+    const std::string_view parity = parities[v % 4];
+    out.clear();
+    out.reserve(13);
+    out += "506";
+    for (int k = 0; k < 2; ++k) {
+        if (k > 0)
+            out += "05";
+        const int digit = DigitValue(d[k]);
+        if (parity[k] == 'E')
+            appendReversedC(out, digit);
+        else
+            out += EanSetA[digit];
+    }
+}
+
+void TTypeSupp2::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
+{
+    handled = false;
+    if (!IsDigitsOnly(text))
+        return;
+    text = PaddedLeft('0', text, 2);
+    if (o.CheckDigit)
+        text = AppendSupplementCheck(text + "0");
+}
