@@ -1,26 +1,23 @@
 # Helpers shared by the subsystem, test, benchmark and fuzz folders.
 
-set(RAVUNA_TEST_ENV
-  "QT_QPA_PLATFORM=offscreen"
-  "LC_ALL=C.UTF-8"
-  "RAVUNA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-  "RAVUNA_BINARY_DIR=${CMAKE_BINARY_DIR}")
-
 # ravuna_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
-# One executable per test file; tests run headless with the offscreen
-# platform and get their own per-test working folder.
+# One executable per test file; the shared test main runs it headless on
+# the offscreen platform.
 function(ravuna_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravuna_testmain GTest::gtest GTest::gmock)
-  set(env ${RAVUNA_TEST_ENV})
   # The embedded Firebird engine keeps worker threads running while the
   # process exits; LeakSanitizer's exit-time scan can crash on them. Those
   # test programs still run under AddressSanitizer, just without the scan.
   file(STRINGS ${T_SOURCES} uses_firebird REGEX "DbFixture\\.h|FirebirdEmbedded\\.h")
   if(uses_firebird)
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    set(env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  else()
+    set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
   endif()
+  # Only this one variable goes through the test property: test discovery
+  # cannot pass a list. The test main sets the offscreen platform itself.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 600)

@@ -30,7 +30,9 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 QString dataPath(const QString& sub)
 {
-    const QByteArray src = qgetenv("RAVUNA_SOURCE_DIR");
+    QByteArray src = qgetenv("RAVUNA_SOURCE_DIR");
+    if (src.isEmpty())
+        src = RAVUNA_TEST_SOURCE_DIR;
     return QDir(QString::fromLocal8Bit(src)).filePath("tests/data/" + sub);
 }
 
