@@ -8,13 +8,15 @@
 
 namespace {
 
+const TPrintOrigin kZeroOrigin{};
+
 struct ProgramValues {
-    TPrintOrigin zeroOrigin;
     int screenDpi = 96;
     QString programFolder;
     QString userDataFolder;
 };
 
+// 203 from the start; the ZPL II settings change it for the rest of the run.
 std::atomic<int> gZpl2Resolution{203};
 
 ProgramValues& values()
@@ -28,8 +30,6 @@ std::once_flag gInitOnce;
 void initialize()
 {
     ProgramValues& v = values();
-    v.zeroOrigin = TPrintOrigin{};
-    gZpl2Resolution = 203;
     v.screenDpi = GetScreenDpi();
     v.programFolder = plat::programFolder();
     // Without trailing "/" for the first-run test, as the folder itself is
@@ -54,18 +54,16 @@ void InitializeProgramValues()
 
 const TPrintOrigin& ZeroOrigin()
 {
-    return ready().zeroOrigin;
+    return kZeroOrigin;
 }
 
 int Zpl2Resolution()
 {
-    ready();
     return gZpl2Resolution.load();
 }
 
 void SetZpl2Resolution(int dpi)
 {
-    ready();
     if (dpi > 0)
         gZpl2Resolution = dpi;
 }

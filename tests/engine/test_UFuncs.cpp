@@ -1,10 +1,12 @@
 #include "UFuncs.h"
 
 #include "FixedFormat.h"
+#include "TestSupport.h"
 #include "UConst.h"
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -291,13 +293,20 @@ TEST(UFuncs, MessageBoxCaptionFromIcon)
 
 TEST(UFuncs, StartupValues)
 {
+    // The start-up makes the per-user folder; keep it out of the real home.
+    testsupport::TempDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     EXPECT_EQ(Zpl2Resolution(), 203);
     SetZpl2Resolution(300);
     EXPECT_EQ(Zpl2Resolution(), 300);
     SetZpl2Resolution(203);
     EXPECT_EQ(ScreenResolution(), 96);
     EXPECT_TRUE(ProgramFolder().endsWith('/'));
-    EXPECT_TRUE(UserDataFolder().endsWith("/Pelmoric Ravuna/"));
+    EXPECT_EQ(UserDataFolder(), home.path() + "/Pelmoric Ravuna/");
+    EXPECT_TRUE(QFileInfo(UserDataFolder()).isDir()) << "made by the first-run copy";
+    // Headless, boxes are answered with their default button instead of
+    // waiting for a click.
+    EXPECT_EQ(ShowMessageBox("?", "", plat::MB_ICONQUESTION, plat::MB_YESNO, plat::MB_DEFBUTTON2), plat::IDNO);
     const TPrintOrigin& z = ZeroOrigin();
     EXPECT_EQ(z.X + z.Y + z.Left + z.Top + z.Right + z.Bottom, 0);
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using plat::IniFile;
 
 TEST(IniFile, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
@@ -152,4 +155,22 @@ TEST(IniFile, WriteIntoMissingFolderThrows)
     testsupport::TempDir dir;
     IniFile ini(dir.file("no-such-folder/a.ini"));
     EXPECT_THROW(ini.WriteString("A", "b", "c"), plat::IniFileError);
+}
+
+TEST(IniFile, ConcurrentWritersLoseNoUpdate)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("shared.ini");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            IniFile ini(path);
+            for (int i = 0; i < 25; ++i)
+                ini.WriteInteger(QString("T%1").arg(t), QString("k%1").arg(i), i);
+        });
+    for (auto& w : writers)
+        w.join();
+    IniFile ini(path);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(ini.ReadSection(QString("T%1").arg(t)).size(), 25) << t;
 }

@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes to the label file loader. Every input must either
+// load or fail with the container's error; a loaded document must save
+// and load again to the same XML.
+
+#include "UFileStreamer.h"
+#include "UXmlUtils.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+size_t walk(pugi::xml_node n, int depth)
+{
+    size_t total = 0;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        total += size_t(xmlu::text(c).size());
+        if (depth < 64)
+            total += walk(c, depth + 1);
+    }
+    return total;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    TFileStreamer fs;
+    try {
+        fs.LoadFromBytes(bytes);
+    } catch (const EFileStreamerError&) {
+        return 0;
+    }
+    walk(fs.Root(), 0);
+    const QByteArray xml = fs.XmlText();
+    TFileStreamer again;
+    again.LoadFromBytes(fs.SaveToBytes());
+    if (again.XmlText() != xml)
+        std::abort();
+    return 0;
+}
