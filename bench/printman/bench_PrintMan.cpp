@@ -2,6 +2,8 @@
 // target that does nothing, over rows held in memory (an SQLite table read
 // into the result set at every copy). Reports labels per second.
 
+#include "UConst.h"
+#include "ULabel.h"
 #include "UPrintManQuorvel.h"
 #include "UResultsetMan.h"
 #include "UScript.h"
@@ -19,38 +21,11 @@ namespace {
 
 constexpr int kLabels = 1000000;
 
-class NoBody : public IPrintBody {
-public:
-    int ObjectCount() const override { return 0; }
-    IPrintObject* ObjectAt(int) override { return nullptr; }
-};
-
-class BenchLabel : public IPrintLabel {
-public:
-    int LabelsAcross() const override { return across; }
-    int LabelsDown() const override { return down; }
-    int LabelsPerPage() const override { return across * down; }
-    IPrintBody& Body() override { return body; }
-    bool GroupLabels() const override { return group; }
-    bool PrintTopBottom(TScripting&) override { return false; }
-    bool RepeatPrintByField() const override { return false; }
-    QString RepeatPrintFieldName() const override { return {}; }
-    int GetRepeatCount(TScripting&) override { return repeat; }
-    bool UseMaxPrint() const override { return false; }
-    int MaxPrint() const override { return 1; }
-    TResultSetManager* ResultSet() override { return rs; }
-
-    int across = 1, down = 1, repeat = 1;
-    bool group = false;
-    TResultSetManager* rs = nullptr;
-    NoBody body;
-};
-
 class NullTarget : public TBaseDedicatePrint {
 public:
     QString ClassName() const override { return QStringLiteral("TNullPrint"); }
     void Prepare() override {}
-    void PrintLabel(IPrintBody&) override { ++printed; }
+    void PrintLabel(TLabelBody&) override { ++printed; }
     void StartJob() override {}
     void EndJob() override {}
     int LabelDone() override { return 0; }
@@ -69,6 +44,7 @@ struct Fixture {
     explicit Fixture(int rows)
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+        InitializeProgramValues();
         conn.DriverName = QStringLiteral("SQLite");
         conn.Params = {QStringLiteral("Database=") + dir.filePath(QStringLiteral("bench.sqlite"))};
         conn.Open();
@@ -88,12 +64,13 @@ struct Fixture {
 void runJob(benchmark::State& state, int rows, bool group)
 {
     Fixture f(rows);
-    BenchLabel label;
-    label.rs = f.rs.get();
-    label.repeat = kLabels / rows;
-    label.group = group;
-    label.across = group ? 4 : 1;
-    label.down = group ? 5 : 1;
+    TGLabel::SetResultSetManagerHooks([&] { return f.rs.get(); }, [](TResultSetManager*) {});
+    TGLabel label;
+    TGLabel::SetResultSetManagerHooks({}, {});
+    label.RepeatPrintTimes = kLabels / rows;
+    label.GroupLabels = group;
+    label.Page().LabelsAcross = group ? 4 : 1;
+    label.Page().LabelsDown = group ? 5 : 1;
     std::int64_t labels = 0;
     for (auto _ : state) {
         auto target = std::make_unique<NullTarget>();

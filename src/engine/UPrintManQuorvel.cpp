@@ -4,6 +4,7 @@
 #include "UConst.h"
 #include "UResultsetMan.h"
 #include "UScript.h"
+#include "USettings.h"
 
 #include "FixedFormat.h"
 
@@ -45,20 +46,26 @@ EPrintError::EPrintError(const QString& message)
 
 // ------------------------------------------------------------ target base
 
-void TBaseDedicatePrint::PrintLabel(IPrintBody& body)
+void TBaseDedicatePrint::PrintLabel(TLabelBody& body)
 {
     TPrintManager* pm = manager_;
     if (!pm)
         throw std::logic_error("print target without manager");
     TLogChainSender& logger = pm->Logger();
     TScripting& scripting = pm->Scripting();
-    const int n = body.ObjectCount();
+    const int n = body.Count();
     for (int i = 0; i < n; ++i) {
-        IPrintObject* obj = body.ObjectAt(i);
-        const TLogChainItem item = logger.Enabled()
-            ? logger.LogChild(pm->ObjectsLogItem(), QStringLiteral("Preparando ") + obj->ClassName(), pm->ObjectId(obj))
-            : logger.LogChild(pm->ObjectsLogItem(), QString(), QString());
-        obj->PrepareForPrint(scripting, &logger, item);
+        TBasicObject* obj = body.GetObject(i);
+        if (logger.Enabled()) {
+            const TLogChainItem item =
+                logger.LogChild(pm->ObjectsLogItem(), QStringLiteral("Preparando ") + obj->ClassName(), pm->ObjectId(obj));
+            TChainObjectLog log(logger, item);
+            obj->PrepareForPrint(scripting, &log);
+        } else {
+            // Without logging the objects get no log and build no entries.
+            logger.LogChild(pm->ObjectsLogItem(), QString(), QString());
+            obj->PrepareForPrint(scripting, nullptr);
+        }
     }
 }
 
@@ -66,8 +73,8 @@ bool TBaseDedicatePrint::MaxPrintReached(bool abort, std::int64_t printedInCopy)
 {
     if (abort)
         return true;
-    const IPrintLabel* label = manager_ ? manager_->Label() : nullptr;
-    return label && label->UseMaxPrint() && printedInCopy >= label->MaxPrint();
+    const TGLabel* label = manager_ ? manager_->Label() : nullptr;
+    return label && label->UseMaxPrint && printedInCopy >= label->MaxPrint;
 }
 
 // ------------------------------------------------------------ print groups
@@ -88,8 +95,10 @@ TPrintManager::TPrintManager(TScripting& scripting)
     , logger_(std::make_unique<TLogChainSender>())
 {
     readSetting_ = [](const QString& key, bool def) {
-        const plat::IniFile ini(UserDataFolder() + QString::fromLatin1(kSettingsFile));
-        return ini.ReadBool(QString::fromLatin1(kSectionMain), key, def);
+        // A reader of its own: its section is "MAIN" whatever the
+        // program-wide settings object has selected.
+        const TSettings settings;
+        return settings.ReadBool(key, def);
     };
 }
 
@@ -125,7 +134,7 @@ void TPrintManager::readJobSettings()
     }
 }
 
-void TPrintManager::beginJob(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
+void TPrintManager::beginJob(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
 {
     if (!target)
         throw std::invalid_argument("print job without target");
@@ -145,12 +154,12 @@ void TPrintManager::assignObjectIds()
 {
     objectIds_.clear();
     nextObjectId_ = 1;
-    IPrintBody& body = label_->Body();
-    for (int i = 0, n = body.ObjectCount(); i < n; ++i)
-        ObjectId(body.ObjectAt(i));
+    TLabelBody& body = label_->Body();
+    for (int i = 0, n = body.Count(); i < n; ++i)
+        ObjectId(body.GetObject(i));
 }
 
-QString TPrintManager::ObjectId(const IPrintObject* object)
+QString TPrintManager::ObjectId(const TBasicObject* object)
 {
     auto it = objectIds_.constFind(object);
     std::uint32_t id;
@@ -163,7 +172,7 @@ QString TPrintManager::ObjectId(const IPrintObject* object)
     return QString::number(id, 16).toUpper();
 }
 
-int TPrintManager::Print(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
+int TPrintManager::Print(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
 {
     readJobSettings();
     rootLog_ = logger_->LogRoot(QStringLiteral("Iniciando impressão"), QString(), senderName());
@@ -171,12 +180,11 @@ int TPrintManager::Print(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint>
     log(rootLog_, QStringLiteral("DedicatePrinter"), [&] { return targetName; });
     beginJob(label, std::move(target));
 
-    resultSet_ = label.ResultSet();
+    resultSet_ = label.Manager();
     if (!resultSet_)
         throw EPrintError(QStringLiteral("A consulta SQL está vazia. Impossível proseguir."));
 
-    resultSet_->CountRecords(label.GetRepeatCount(scripting_), label.RepeatPrintByField(),
-                             label.RepeatPrintFieldName());
+    resultSet_->CountRecords(label.GetRepeatCount(scripting_), label.RepeatPrintByField, label.RepeatPrintFieldName);
     log(rootLog_, QStringLiteral("Total Linhas"), [&] { return QString::number(resultSet_->RecordCount()); });
     log(rootLog_, QStringLiteral("Total Etiquetas"), [&] { return QString::number(resultSet_->LabelTotal()); });
 
@@ -192,7 +200,7 @@ int TPrintManager::Print(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint>
     return result;
 }
 
-int TPrintManager::PrintStatic(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
+int TPrintManager::PrintStatic(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
 {
     beginJob(label, std::move(target));
     resultSet_ = nullptr;
@@ -228,8 +236,8 @@ bool TPrintManager::DoProgress(int percent)
 
 int TPrintManager::GetRepeatCount()
 {
-    if (label_->RepeatPrintByField()) {
-        const int column = resultSet_ ? resultSet_->FindField(label_->RepeatPrintFieldName()) : -1;
+    if (label_->RepeatPrintByField) {
+        const int column = resultSet_ ? resultSet_->FindField(label_->RepeatPrintFieldName) : -1;
         if (column < 0)
             return 1;
         return plat::parseInt32(resultSet_->FieldEditText(column)).value_or(1);
@@ -241,8 +249,8 @@ std::int64_t TPrintManager::CountLabels()
 {
     walk_.clear();
     std::int64_t total = 0;
-    const bool byField = label_->RepeatPrintByField();
-    const int column = byField ? resultSet_->FindField(label_->RepeatPrintFieldName()) : -1;
+    const bool byField = label_->RepeatPrintByField;
+    const int column = byField ? resultSet_->FindField(label_->RepeatPrintFieldName) : -1;
     resultSet_->First();
     while (!resultSet_->Eof()) {
         int copies;
@@ -284,7 +292,7 @@ void TPrintManager::CalcPrintGroups(std::int64_t total, std::int64_t pages, int&
                                     TInfoGroupPrintArray& groups)
 {
     groups.clear();
-    if (!label_->GroupLabels()) {
+    if (!label_->GroupLabels) {
         // One stretch over the walk, which already holds the selected
         // records in their order, each with its copies.
         groupCount = 1;
@@ -293,11 +301,12 @@ void TPrintManager::CalcPrintGroups(std::int64_t total, std::int64_t pages, int&
         return;
     }
 
-    const int across = std::max(1, label_->LabelsAcross());
-    const int down = std::max(1, label_->LabelsDown());
-    const std::int64_t perPage = std::max(1, label_->LabelsPerPage());
+    // The stored counts; the direction as the page targets fill the cells.
+    const int across = std::max(1, label_->Page().LabelsAcross);
+    const int down = std::max(1, label_->Page().LabelsDown);
+    const std::int64_t perPage = std::max(1, label_->Page().GetLabelCount());
     pages = std::max<std::int64_t>(1, pages);
-    const bool topBottom = label_->PrintTopBottom(scripting_);
+    const bool topBottom = label_->GetPrintTopBottom(scripting_);
     if (topBottom) {
         groupCount = across == 1 ? down : across;
         cellsPerGroup = across == 1 ? 1 : down;
@@ -376,7 +385,7 @@ void TPrintManager::printCells(std::int64_t total, int groupCount, int cellsPerG
     std::int64_t printed = 0;
     int groupIndex = 0;
     int cellIndex = 0;
-    IPrintBody& body = label_->Body();
+    TLabelBody& body = label_->Body();
     while (printed < total) {
         TInfoGroupPrint& g = groups[size_t(groupIndex)];
         bool didPrint = false;
@@ -444,9 +453,9 @@ int TPrintManager::RunDataJob()
             // Counted again for every copy: the query runs again and may
             // return other rows.
             const std::int64_t total = CountLabels();
-            if (!label_->GroupLabels() && resultSet_->HasSelection())
+            if (!label_->GroupLabels && resultSet_->HasSelection())
                 orderBySelection();
-            const std::int64_t perPage = std::max(1, label_->LabelsPerPage());
+            const std::int64_t perPage = std::max(1, label_->Page().GetLabelCount());
             const std::int64_t pages = (total + perPage - 1) / perPage;
             int groupCount = 0;
             int cellsPerGroup = 0;
@@ -474,7 +483,7 @@ bool TPrintManager::RunStaticJob()
 {
     target_->StartJob();
     try {
-        IPrintBody& body = label_->Body();
+        TLabelBody& body = label_->Body();
         bool stop = false;
         for (int c = 1; c <= copies_ && !stop; ++c) {
             scripting_.ClearVariables();

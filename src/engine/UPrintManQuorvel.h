@@ -12,6 +12,7 @@
 //     pm.Finish();
 
 #include "Logger.Types.LogSender.h"
+#include "ULabel.h"
 
 #include <QHash>
 #include <QString>
@@ -24,7 +25,6 @@
 
 class TScripting;
 class TResultSetManager;
-class TBasicObject;
 class TPrintManager;
 
 // Document name of page-printer jobs.
@@ -33,51 +33,20 @@ inline constexpr char kPrintJobTitle[] = "Pelmoric Etiquetas";
 inline constexpr char kDebugImagesFolder[] = "debug-imgs";
 
 // ---------------------------------------------------------------------------
-// What the print loop reads of a label. The label document, its body and its
-// objects are seen through these small interfaces so that the loop can be
-// driven by any label form (and by stand-ins in tests).
-
-class IPrintObject {
+// Binds the log entries of an object (TBasicObject::PrepareForPrint, Render)
+// to a parent entry of the job's log chain.
+class TChainObjectLog : public TObjectLog {
 public:
-    virtual ~IPrintObject() = default;
-    // The class name shown in log entries ("TTextObject").
-    virtual QString ClassName() const = 0;
-    // Resolves the object's data for the label about to print. `logger` may
-    // be null; entries go under `item`.
-    virtual void PrepareForPrint(TScripting& scripting, TLogChainSender* logger, const TLogChainItem& item) = 0;
-    // The label object itself, for targets that draw it or ask it for printer
-    // commands; null when there is none behind this view.
-    virtual TBasicObject* Object() { return nullptr; }
-};
+    TChainObjectLog(TLogChainSender& sender, const TLogChainItem& parent)
+        : sender_(sender)
+        , parent_(parent)
+    {
+    }
+    void LogChild(const QString& msg, const QString& submsg) override { sender_.LogChild(parent_, msg, submsg); }
 
-class IPrintBody {
-public:
-    virtual ~IPrintBody() = default;
-    virtual int ObjectCount() const = 0;
-    // 0 <= index < ObjectCount(), in drawing order.
-    virtual IPrintObject* ObjectAt(int index) = 0;
-};
-
-class IPrintLabel {
-public:
-    virtual ~IPrintLabel() = default;
-    // The page's stored counts (portrait position, not swapped).
-    virtual int LabelsAcross() const = 0;
-    virtual int LabelsDown() const = 0;
-    virtual int LabelsPerPage() const = 0;
-    virtual IPrintBody& Body() = 0;
-    virtual bool GroupLabels() const = 0;
-    // The fill direction the page targets use (it may come from a template),
-    // so that print groups follow the cells as they are filled.
-    virtual bool PrintTopBottom(TScripting& scripting) = 0;
-    virtual bool RepeatPrintByField() const = 0;
-    virtual QString RepeatPrintFieldName() const = 0;
-    // The label's own copies per record (fixed or from its template).
-    virtual int GetRepeatCount(TScripting& scripting) = 0;
-    virtual bool UseMaxPrint() const = 0;
-    virtual int MaxPrint() const = 0;
-    // The label's data binding; null for a label without query.
-    virtual TResultSetManager* ResultSet() = 0;
+private:
+    TLogChainSender& sender_;
+    const TLogChainItem& parent_;
 };
 
 // ---------------------------------------------------------------------------
@@ -116,7 +85,7 @@ public:
     virtual void Prepare() = 0;
     // Prints one label cell. Every override starts with this base step,
     // which prepares the objects.
-    virtual void PrintLabel(IPrintBody& body);
+    virtual void PrintLabel(TLabelBody& body);
     virtual void StartJob() = 0;
     virtual void EndJob() = 0;
     // One record (data job) or one copy (static job) is complete; computes
@@ -187,10 +156,10 @@ public:
     // A data job over the label's result set. 1 when the job ran (also when
     // it ended early), 0 when the target's Setup was cancelled. Errors are
     // thrown; the target stays held until Finish.
-    int Print(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint> target);
+    int Print(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target);
     // A job without data: each copy prints the label's repeat count of
     // identical labels. Results as Print.
-    int PrintStatic(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint> target);
+    int PrintStatic(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target);
 
     // Frees the target and forgets label and result set; call after every
     // job, also after a failed one.
@@ -215,7 +184,7 @@ public:
     TProgressEvent OnProgress;
 
     // ---- what targets read
-    IPrintLabel* Label() const { return label_; }
+    TGLabel* Label() const { return label_; }
     TResultSetManager* ResultSet() const { return resultSet_; }
     TBaseDedicatePrint* Target() const { return target_.get(); }
     TScripting& Scripting() const { return scripting_; }
@@ -239,14 +208,14 @@ public:
     // The object's id for log entries, stored printer graphics and debug
     // file names: upper-case hex of a number given out per job in the body's
     // order (at most 8 characters, never reused within the job).
-    QString ObjectId(const IPrintObject* object);
+    QString ObjectId(const TBasicObject* object);
 
     // Replaces the reader of "log-print" and "debug-buffer-images" (the
-    // settings file in the per-user folder by default).
+    // main section of "settings.ini" by default).
     void SetSettingsReader(TSettingsReader reader) { readSetting_ = std::move(reader); }
 
 private:
-    void beginJob(IPrintLabel& label, std::unique_ptr<TBaseDedicatePrint> target);
+    void beginJob(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target);
     void readJobSettings();
     void assignObjectIds();
     int RunDataJob();
@@ -262,7 +231,7 @@ private:
     TLogChainItem log(const TLogChainItem& parent, const QString& msg, SubMsg&& subMsg);
 
     TScripting& scripting_;
-    IPrintLabel* label_ = nullptr;
+    TGLabel* label_ = nullptr;
     TResultSetManager* resultSet_ = nullptr;
     std::unique_ptr<TBaseDedicatePrint> target_;
     int copies_ = 1;
@@ -277,7 +246,7 @@ private:
     bool jobFailed_ = false;
     TSettingsReader readSetting_;
     std::vector<TPrintWalkEntry> walk_;
-    QHash<const IPrintObject*, std::uint32_t> objectIds_;
+    QHash<const TBasicObject*, std::uint32_t> objectIds_;
     std::uint32_t nextObjectId_ = 1;
 };
 

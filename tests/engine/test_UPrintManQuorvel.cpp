@@ -1,5 +1,7 @@
 #include "UPrintManQuorvel.h"
 
+#include "UBasicObjs.h"
+
 #include "DbFixture.h"
 #include "Logger.Types.Log.h"
 #include "UConst.h"
@@ -30,61 +32,6 @@ using testsupport::TempDatabase;
 namespace {
 
 // ---------------------------------------------------------------- stand-ins
-
-// A text object: evaluates its template for every label.
-class TemplateObject : public IPrintObject {
-public:
-    TemplateObject(QString cls, QString text)
-        : cls_(std::move(cls))
-        , text_(std::move(text))
-    {
-    }
-    QString ClassName() const override { return cls_; }
-    void PrepareForPrint(TScripting& scripting, TLogChainSender* logger, const TLogChainItem& item) override
-    {
-        parsed = scripting.Evaluate(text_);
-        if (logger)
-            logger->LogChild(item, text_, parsed);
-    }
-    QString parsed;
-
-private:
-    QString cls_;
-    QString text_;
-};
-
-class Body : public IPrintBody {
-public:
-    int ObjectCount() const override { return int(objects.size()); }
-    IPrintObject* ObjectAt(int index) override { return objects.at(size_t(index)).get(); }
-    std::vector<std::unique_ptr<TemplateObject>> objects;
-};
-
-class Label : public IPrintLabel {
-public:
-    int LabelsAcross() const override { return across; }
-    int LabelsDown() const override { return down; }
-    int LabelsPerPage() const override { return across * down; }
-    IPrintBody& Body() override { return body; }
-    bool GroupLabels() const override { return group; }
-    bool PrintTopBottom(TScripting&) override { return topBottom; }
-    bool RepeatPrintByField() const override { return byField; }
-    QString RepeatPrintFieldName() const override { return fieldName; }
-    int GetRepeatCount(TScripting&) override { return repeat; }
-    bool UseMaxPrint() const override { return useMax; }
-    int MaxPrint() const override { return maxPrint; }
-    TResultSetManager* ResultSet() override { return rs; }
-
-    int across = 1, down = 1;
-    bool group = false, topBottom = false;
-    bool byField = false;
-    QString fieldName;
-    int repeat = 1;
-    bool useMax = false;
-    int maxPrint = 1;
-    TResultSetManager* rs = nullptr;
-    ::Body body;
-};
 
 // What a target saw, kept outside the target so it outlives Finish.
 struct Journal {
@@ -138,13 +85,13 @@ public:
             onNewCopy();
         return newCopyResult;
     }
-    void PrintLabel(IPrintBody& body) override
+    void PrintLabel(TLabelBody& body) override
     {
         TBaseDedicatePrint::PrintLabel(body);
         ++printedInCopy;
         ++printed;
-        std::string text = body.ObjectCount() ? static_cast<TemplateObject*>(body.ObjectAt(0))->parsed.toStdString()
-                                              : std::string("-");
+        auto* first = body.Count() ? dynamic_cast<TTextObject*>(body.GetObject(0)) : nullptr;
+        std::string text = first ? first->ParsedText.toStdString() : std::string("-");
         j_.events.push_back("L" + text);
         j_.labels.push_back(text);
         if (failAt == printed)
@@ -264,23 +211,41 @@ private:
 
 class PrintManager : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(home().path()));
+        InitializeProgramValues();
+        RegisterObjectClasses();
+    }
+
+    void SetUp() override
+    {
         qputenv("RAVUNA_LOG_SOCKET", QFile::encodeName(tmp.file(QStringLiteral("viewer.sock"))));
         db = std::make_unique<TempDatabase>(TempDatabase::SQLite);
         db->exec(QStringLiteral("CREATE TABLE ITENS (ID INTEGER, QTD VARCHAR(5), VALOR INTEGER)"));
         ds.Connection = &db->conn;
         rs = std::make_unique<TResultSetManager>(&ds, &script);
         rs->SQLText = QStringLiteral("SELECT ID, QTD, VALOR FROM ITENS ORDER BY ID");
-        label.rs = rs.get();
-        label.body.objects.push_back(std::make_unique<TemplateObject>(QStringLiteral("TTextObject"),
-                                                                      QStringLiteral("[[FieldValue(\"ID\")]]")));
+        TGLabel::SetResultSetManagerHooks([this] { return rs.get(); }, [](TResultSetManager*) {});
+        doc = std::make_unique<TGLabel>();
+        TGLabel::SetResultSetManagerHooks({}, {});
+        text(QStringLiteral("[[FieldValue(\"ID\")]]"));
         pm = std::make_unique<TPrintManager>(script);
         pm->SetSettingsReader([this](const QString& key, bool def) {
             auto it = settings.find(key.toStdString());
             return it == settings.end() ? def : it->second;
         });
+    }
+
+    TTextObject* text(const QString& t)
+    {
+        auto* o = static_cast<TTextObject*>(doc->Body().Add(std::make_unique<TTextObject>(doc->Body())));
+        o->Text = t;
+        return o;
+    }
+    TShapeObject* shape()
+    {
+        return static_cast<TShapeObject*>(doc->Body().Add(std::make_unique<TShapeObject>(doc->Body())));
     }
 
     // Rows with ids 1..n; QTD holds the given texts, VALOR the id times 10.
@@ -310,7 +275,7 @@ protected:
     }
     int print(std::unique_ptr<RecordingTarget> t)
     {
-        const int r = pm->Print(label, std::move(t));
+        const int r = pm->Print(*doc, std::move(t));
         return r;
     }
     std::string labels() const
@@ -326,7 +291,7 @@ protected:
     TSqlDataSet ds;
     TScripting script;
     std::unique_ptr<TResultSetManager> rs;
-    Label label;
+    std::unique_ptr<TGLabel> doc;
     std::unique_ptr<TPrintManager> pm;
     std::map<std::string, bool> settings;
     Journal journal;
@@ -342,8 +307,8 @@ TEST_F(PrintManager, WalksRecordsWithTheirCopiesInTargetProtocolOrder)
     // "abc" and a missing field count as one copy; 0 and negative counts
     // print nothing.
     rows({"2", "abc", "0", "-3", "1"});
-    label.byField = true;
-    label.fieldName = QStringLiteral("qtd");
+    doc->RepeatPrintByField = true;
+    doc->RepeatPrintFieldName = QStringLiteral("qtd");
     std::vector<int> progress;
     pm->OnProgress = [&](TPrintManager& sender, bool& abort, int percent) {
         EXPECT_EQ(&sender, pm.get());
@@ -359,7 +324,7 @@ TEST_F(PrintManager, WalksRecordsWithTheirCopiesInTargetProtocolOrder)
     // The whole query's counts, selection ignored.
     EXPECT_EQ(rs->RecordCount(), 5);
 
-    label.fieldName = QStringLiteral("NOPE");
+    doc->RepeatPrintFieldName = QStringLiteral("NOPE");
     journal = {};
     pm->Finish();
     EXPECT_EQ(journal.destroyed, 1);
@@ -389,20 +354,18 @@ TEST_F(PrintManager, CancelledSetupPrintsNothing)
 TEST_F(PrintManager, CopiesReopenTheQueryClearVariablesAndResetTotals)
 {
     rows({"1", "1"});
-    label.body.objects.push_back(std::make_unique<TemplateObject>(
-        QStringLiteral("TTextObject"), QStringLiteral("[[Sum(\"VALOR\")]]/[[Var(\"n\")]]")));
+    TTextObject* second = text(QStringLiteral("[[Sum(\"VALOR\")]]/[[Var(\"n\")]]"));
     script.SetVariable(QStringLiteral("n"), QStringLiteral("stale"));
     auto t = target();
     t->copies = 3;
     RecordingTarget* raw = t.get();
     // The third copy is refused.
     t->onNewCopy = [&] { raw->newCopyResult = raw->Manager()->CopyCounter() < 3; };
-    auto& second = static_cast<TemplateObject&>(*label.body.objects[1]);
     std::vector<std::string> seen;
     pm->OnProgress = [&](TPrintManager&, bool&, int percent) {
         if (percent == 100)
             return;
-        seen.push_back(second.parsed.toStdString());
+        seen.push_back(second->ParsedText.toStdString());
         script.SetVariable(QStringLiteral("n"), QStringLiteral("set"));
         // The second copy sees a row added during the first.
         if (seen.size() == 2)
@@ -420,14 +383,14 @@ TEST_F(PrintManager, CopiesReopenTheQueryClearVariablesAndResetTotals)
 TEST_F(PrintManager, LabelRepeatCountAndOneLabelPerRecordWithoutField)
 {
     rows({"9", "9"});
-    label.repeat = 3;
+    doc->RepeatPrintTimes = 3;
     EXPECT_EQ(print(target()), 1);
     EXPECT_EQ(journal.str(4), "L1 L1 L1 done L2 L2 L2 done end");
 
     for (int repeat : {0, -1}) {
         journal = {};
-        label.repeat = repeat;
-        EXPECT_EQ(pm->Print(label, target()), 1);
+        doc->RepeatPrintTimes = repeat;
+        EXPECT_EQ(pm->Print(*doc, target()), 1);
         EXPECT_EQ(journal.str(), "manager prepare setup start end") << repeat;
     }
 }
@@ -445,8 +408,8 @@ TEST_F(PrintManager, AbortAndMaximumStopAfterTheCurrentLabel)
 
     pm->OnProgress = nullptr;
     journal = {};
-    label.useMax = true;
-    label.maxPrint = 4;
+    doc->UseMaxPrint = true;
+    doc->MaxPrint = 4;
     EXPECT_EQ(print(target()), 1);
     EXPECT_EQ(labels(), "1,2,3,4");
     EXPECT_EQ(journal.endJobs, 1);
@@ -467,10 +430,10 @@ TEST_F(PrintManager, MaxPrintStopRule)
     rowCount(1);
     auto t = target();
     RecordingTarget* raw = t.get();
-    pm->Print(label, std::move(t));
+    pm->Print(*doc, std::move(t));
     for (const Case& c : cases) {
-        label.useMax = c.use;
-        label.maxPrint = c.max;
+        doc->UseMaxPrint = c.use;
+        doc->MaxPrint = c.max;
         raw->printedInCopy = c.printed;
         EXPECT_EQ(raw->MustStop(c.abort), c.stop) << c.use << " " << c.max << " " << c.printed << " " << c.abort;
     }
@@ -507,15 +470,15 @@ TEST_F(PrintManager, FailuresCloseTheJobAndPropagate)
     journal = {};
     pm->OnProgress = nullptr;
     rs->SQLText = QStringLiteral("SELECT ID, QTD, VALOR FROM ITENS ORDER BY ID");
-    pm->Print(label, target());
+    pm->Print(*doc, target());
     EXPECT_EQ(journal.destroyed, 1);
 }
 
 TEST_F(PrintManager, SelectionPrintsTheChosenRecordsInTheirOrder)
 {
     rows({"2", "1", "1", "3", "1"});
-    label.byField = true;
-    label.fieldName = QStringLiteral("QTD");
+    doc->RepeatPrintByField = true;
+    doc->RepeatPrintFieldName = QStringLiteral("QTD");
     rs->SetStoredSelection({4, 2});
     EXPECT_EQ(print(target()), 1);
     EXPECT_EQ(labels(), "4,4,4,2");
@@ -527,16 +490,16 @@ TEST_F(PrintManager, SelectionPrintsTheChosenRecordsInTheirOrder)
     rs->SetStoredSelection({1});
     auto t = target();
     t->copies = 2;
-    pm->Print(label, std::move(t));
+    pm->Print(*doc, std::move(t));
     EXPECT_EQ(labels(), "1,1,1,1");
 
     // With grouping the selected records still print exactly once each.
     journal = {};
     rs->SetStoredSelection({5, 1, 4});
-    label.group = true;
-    label.across = 2;
-    label.down = 2;
-    pm->Print(label, target());
+    doc->GroupLabels = true;
+    doc->Page().LabelsAcross = 2;
+    doc->Page().LabelsDown = 2;
+    pm->Print(*doc, target());
     std::multiset<std::string> got(journal.labels.begin(), journal.labels.end());
     EXPECT_EQ(got, (std::multiset<std::string>{"1", "1", "4", "4", "4", "5"}));
 }
@@ -559,14 +522,14 @@ TEST_P(PrintGroups, Layout)
 {
     const GroupCase& c = GetParam();
     rows(c.copies);
-    label.byField = true;
-    label.fieldName = QStringLiteral("QTD");
-    label.group = true;
-    label.across = c.across;
-    label.down = c.down;
-    label.topBottom = c.topBottom;
+    doc->RepeatPrintByField = true;
+    doc->RepeatPrintFieldName = QStringLiteral("QTD");
+    doc->GroupLabels = true;
+    doc->Page().LabelsAcross = c.across;
+    doc->Page().LabelsDown = c.down;
+    doc->PrintTopBottom = c.topBottom;
     // Run a job to bind the manager to the label, then lay out a copy.
-    pm->Print(label, target());
+    pm->Print(*doc, target());
     rs->ResetSelection();
     rs->Open();
     const int64_t total = pm->CountLabels();
@@ -613,12 +576,12 @@ TEST_F(PrintManager, GroupedCellsOnAPageTarget)
     // Row grouping on 2 x 3 with nine records: rows stay contiguous across
     // both pages; the empty cell of the middle row is passed over.
     rowCount(9);
-    label.group = true;
-    label.across = 2;
-    label.down = 3;
+    doc->GroupLabels = true;
+    doc->Page().LabelsAcross = 2;
+    doc->Page().LabelsDown = 3;
     auto t = target();
     t->cells = true;
-    pm->Print(label, std::move(t));
+    pm->Print(*doc, std::move(t));
     std::string cells;
     for (size_t i = 4; i < journal.events.size(); ++i)
         if (journal.events[i] != "done")
@@ -629,10 +592,10 @@ TEST_F(PrintManager, GroupedCellsOnAPageTarget)
     // first column stays empty.
     journal = {};
     db->exec(QStringLiteral("DELETE FROM ITENS WHERE ID > 4"));
-    label.topBottom = true;
+    doc->PrintTopBottom = true;
     auto t2 = target();
     t2->cells = true;
-    pm->Print(label, std::move(t2));
+    pm->Print(*doc, std::move(t2));
     cells.clear();
     for (size_t i = 4; i < journal.events.size(); ++i)
         if (journal.events[i] != "done")
@@ -645,10 +608,10 @@ TEST_F(PrintManager, GroupedCellsOnAPageTarget)
 TEST_F(PrintManager, EveryLayoutPrintsEachLabelOnce)
 {
     const char* copies[] = {"1", "3", "0", "2", "5", "1", "1", "4", "2", "1", "7", "1"};
-    label.byField = true;
-    label.fieldName = QStringLiteral("QTD");
-    label.group = true;
-    label.body.objects.push_back(std::make_unique<TemplateObject>(QStringLiteral("TTextObject"), QString()));
+    doc->RepeatPrintByField = true;
+    doc->RepeatPrintFieldName = QStringLiteral("QTD");
+    doc->GroupLabels = true;
+    text(QString());
     for (int records = 0; records <= 12; ++records) {
         if (records > 0)
             addRow(copies[records - 1]);
@@ -660,13 +623,13 @@ TEST_F(PrintManager, EveryLayoutPrintsEachLabelOnce)
         for (int across = 1; across <= 4; ++across)
             for (int down = 1; down <= 4; ++down)
                 for (bool tb : {false, true}) {
-                    label.across = across;
-                    label.down = down;
-                    label.topBottom = tb;
+                    doc->Page().LabelsAcross = across;
+                    doc->Page().LabelsDown = down;
+                    doc->PrintTopBottom = tb;
                     journal = {};
                     auto t = target();
                     t->cells = true;
-                    ASSERT_EQ(pm->Print(label, std::move(t)), 1);
+                    ASSERT_EQ(pm->Print(*doc, std::move(t)), 1);
                     std::multiset<std::string> got(journal.labels.begin(), journal.labels.end());
                     const int64_t cellsUsed =
                         int64_t(std::count_if(journal.events.begin(), journal.events.end(), [](const std::string& e) {
@@ -684,41 +647,40 @@ TEST_F(PrintManager, EveryLayoutPrintsEachLabelOnce)
 
 TEST_F(PrintManager, StaticJobPrintsTheRepeatCountPerCopy)
 {
-    label.rs = nullptr;
-    label.body.objects[0] = std::make_unique<TemplateObject>(QStringLiteral("TTextObject"), QStringLiteral("x"));
-    label.repeat = 2;
+    static_cast<TTextObject*>(doc->Body().GetObject(0))->Text = QStringLiteral("x");
+    doc->RepeatPrintTimes = 2;
     auto t = target();
     t->copies = 3;
     RecordingTarget* raw = t.get();
     t->onNewCopy = [&] { raw->newCopyResult = raw->Manager()->CopyCounter() < 3; };
-    EXPECT_EQ(pm->PrintStatic(label, std::move(t)), 1);
+    EXPECT_EQ(pm->PrintStatic(*doc, std::move(t)), 1);
     EXPECT_EQ(journal.str(), "manager prepare setup start Lx Lx done newcopy Lx Lx done newcopy end");
     EXPECT_EQ(pm->ResultSet(), nullptr);
 
     journal = {};
-    label.repeat = 0;
-    EXPECT_EQ(pm->PrintStatic(label, target()), 1);
+    doc->RepeatPrintTimes = 0;
+    EXPECT_EQ(pm->PrintStatic(*doc, target()), 1);
     EXPECT_EQ(journal.str(), "manager prepare setup start done end");
 
     journal = {};
     auto t2 = target();
     t2->setupResult = false;
-    EXPECT_EQ(pm->PrintStatic(label, std::move(t2)), 0);
+    EXPECT_EQ(pm->PrintStatic(*doc, std::move(t2)), 0);
     EXPECT_EQ(journal.endJobs, 0);
 
     journal = {};
-    label.repeat = 4;
-    label.useMax = true;
-    label.maxPrint = 3;
+    doc->RepeatPrintTimes = 4;
+    doc->UseMaxPrint = true;
+    doc->MaxPrint = 3;
     auto t3 = target();
     t3->failAt = 99;
-    EXPECT_EQ(pm->PrintStatic(label, std::move(t3)), 1);
+    EXPECT_EQ(pm->PrintStatic(*doc, std::move(t3)), 1);
     EXPECT_EQ(journal.str(4), "Lx Lx Lx end");
 
     journal = {};
     auto t4 = target();
     t4->failAt = 2;
-    EXPECT_THROW(pm->PrintStatic(label, std::move(t4)), std::runtime_error);
+    EXPECT_THROW(pm->PrintStatic(*doc, std::move(t4)), std::runtime_error);
     EXPECT_EQ(journal.endJobs, 1);
     EXPECT_TRUE(journal.failedAtEnd);
 }
@@ -729,44 +691,46 @@ TEST_F(PrintManager, ObjectIdsAreShortUniqueAndStablePerJob)
 {
     rowCount(2);
     for (int i = 0; i < 20; ++i)
-        label.body.objects.push_back(std::make_unique<TemplateObject>(QStringLiteral("TTextObject"), QString()));
-    pm->Print(label, target());
+        text(QString());
+    pm->Print(*doc, target());
     std::set<QString> ids;
-    for (auto& o : label.body.objects) {
-        const QString id = pm->ObjectId(o.get());
+    TLabelBody& body = doc->Body();
+    for (int i = 0; i < body.Count(); ++i) {
+        const TBasicObject* o = body.GetObject(i);
+        const QString id = pm->ObjectId(o);
         EXPECT_LE(id.size(), 8);
         EXPECT_EQ(id, id.toUpper());
-        EXPECT_EQ(pm->ObjectId(o.get()), id);
+        EXPECT_EQ(pm->ObjectId(o), id);
         ids.insert(id);
     }
-    EXPECT_EQ(ids.size(), label.body.objects.size());
-    const QString first = pm->ObjectId(label.body.objects[0].get());
-    const QString last = pm->ObjectId(label.body.objects.back().get());
+    EXPECT_EQ(int(ids.size()), body.Count());
+    const QString first = pm->ObjectId(body.GetObject(0));
+    const QString last = pm->ObjectId(body.GetObject(body.Count() - 1));
     EXPECT_EQ(first, QStringLiteral("1"));
     EXPECT_EQ(last, QStringLiteral("15")); // 21 in hex
 
     // The next job over other objects gives out the same ids again.
     pm->Finish();
-    label.body.objects.erase(label.body.objects.begin());
-    label.body.objects.push_back(std::make_unique<TemplateObject>(QStringLiteral("TTextObject"), QString()));
-    pm->Print(label, target());
-    EXPECT_EQ(pm->ObjectId(label.body.objects[0].get()), QStringLiteral("1"));
-    EXPECT_EQ(pm->ObjectId(label.body.objects.back().get()), QStringLiteral("15"));
+    body.RemoveObject(body.GetObject(0));
+    shape();
+    pm->Print(*doc, target());
+    EXPECT_EQ(pm->ObjectId(body.GetObject(0)), QStringLiteral("1"));
+    EXPECT_EQ(pm->ObjectId(body.GetObject(body.Count() - 1)), QStringLiteral("15"));
 }
 
 TEST_F(PrintManager, LogEntriesChainUnderTheirParents)
 {
     Viewer viewer(tmp.file(QStringLiteral("viewer.sock")));
     rows({"2", "1"});
-    label.byField = true;
-    label.fieldName = QStringLiteral("QTD");
-    label.body.objects.push_back(std::make_unique<TemplateObject>(QStringLiteral("TBarcodeObject2"), QString()));
+    doc->RepeatPrintByField = true;
+    doc->RepeatPrintFieldName = QStringLiteral("QTD");
+    shape();
 
-    pm->Print(label, target()); // logging off
+    pm->Print(*doc, target()); // logging off
     EXPECT_TRUE(viewer.records().empty());
 
     settings["log-print"] = true;
-    pm->Print(label, target());
+    pm->Print(*doc, target());
     const std::vector<TLog> recs = viewer.records();
     ASSERT_FALSE(recs.empty());
     std::map<QString, QString> parentOf, msgOf;
@@ -802,19 +766,19 @@ TEST_F(PrintManager, LogEntriesChainUnderTheirParents)
         "Imprimindo cópia da etiqueta|0 de 2<Imprimindo etiqueta",
         "Imprimindo Objetos|<Imprimindo etiqueta",
         "Preparando TTextObject|1<Imprimindo Objetos",
-        "Preparando TBarcodeObject2|2<Imprimindo Objetos",
+        "Preparando TShapeObject|2<Imprimindo Objetos",
         "Imprimindo etiqueta|2 de 3<Iniciando impressão da cópia",
         "Movido para registro|1<Imprimindo etiqueta",
         "Imprimindo cópia da etiqueta|1 de 2<Imprimindo etiqueta",
         "Imprimindo Objetos|<Imprimindo etiqueta",
         "Preparando TTextObject|1<Imprimindo Objetos",
-        "Preparando TBarcodeObject2|2<Imprimindo Objetos",
+        "Preparando TShapeObject|2<Imprimindo Objetos",
         "Imprimindo etiqueta|3 de 3<Iniciando impressão da cópia",
         "Movido para registro|2<Imprimindo etiqueta",
         "Imprimindo cópia da etiqueta|0 de 1<Imprimindo etiqueta",
         "Imprimindo Objetos|<Imprimindo etiqueta",
         "Preparando TTextObject|1<Imprimindo Objetos",
-        "Preparando TBarcodeObject2|2<Imprimindo Objetos",
+        "Preparando TShapeObject|2<Imprimindo Objetos",
     };
     EXPECT_EQ(lines, want);
 
@@ -822,7 +786,7 @@ TEST_F(PrintManager, LogEntriesChainUnderTheirParents)
     auto t = target();
     t->setupResult = false;
     const size_t before = viewer.records().size();
-    pm->Print(label, std::move(t));
+    pm->Print(*doc, std::move(t));
     const std::vector<TLog> after = viewer.records();
     ASSERT_GT(after.size(), before);
     EXPECT_EQ(after.back().GetField(QStringLiteral("MSG")), QStringLiteral("Impressão terminada!"));
@@ -846,12 +810,12 @@ TEST_F(PrintManager, DebugImagesGoToThePerUserFolder)
     QDir(folder).removeRecursively();
     QFile::remove(UserDataFolder() + QStringLiteral("debug-imgs"));
 
-    pm->Print(label, target());
+    pm->Print(*doc, target());
     EXPECT_FALSE(pm->DebugImages());
     EXPECT_FALSE(QFileInfo::exists(folder));
 
     settings["debug-buffer-images"] = true;
-    pm->Print(label, target());
+    pm->Print(*doc, target());
     EXPECT_TRUE(pm->DebugImages());
     EXPECT_EQ(pm->DebugFolder(), folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -872,11 +836,11 @@ TEST_F(PrintManager, SettingsComeFromTheSettingsFile)
     TPrintManager fresh(script);
     testsupport::writeAll(UserDataFolder() + QStringLiteral("settings.ini"),
                           "[MAIN]\r\nlog-print=1\r\ndebug-buffer-images=0\r\n");
-    fresh.Print(label, target());
+    fresh.Print(*doc, target());
     EXPECT_TRUE(fresh.Logger().Enabled());
     EXPECT_FALSE(fresh.DebugImages());
     testsupport::writeAll(UserDataFolder() + QStringLiteral("settings.ini"), "[MAIN]\r\nlog-print=0\r\n");
-    fresh.Print(label, target());
+    fresh.Print(*doc, target());
     EXPECT_FALSE(fresh.Logger().Enabled());
     QFile::remove(UserDataFolder() + QStringLiteral("settings.ini"));
 }
