@@ -9,6 +9,8 @@
 #include "FixedFormat.h"
 
 #include <QDir>
+#include <QImage>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -172,6 +174,39 @@ QString TPrintManager::ObjectId(const TBasicObject* object)
     return QString::number(id, 16).toUpper();
 }
 
+namespace {
+
+bool plainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+} // namespace
+
+bool TPrintManager::SaveDebugImage(const QImage& image, const QString& fileName, const char* format) const
+{
+    if (!debugImages_ || !plainFileName(fileName) || image.isNull())
+        return false;
+    try {
+        QSaveFile file(debugFolder_ + fileName);
+        return file.open(QIODevice::WriteOnly) && image.save(&file, format) && file.commit();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPrintManager::SaveDebugFile(const QString& fileName, const QByteArray& bytes) const
+{
+    if (!debugImages_ || !plainFileName(fileName))
+        return false;
+    try {
+        QSaveFile file(debugFolder_ + fileName);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    } catch (...) {
+        return false;
+    }
+}
+
 int TPrintManager::Print(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
 {
     readJobSettings();
@@ -202,6 +237,7 @@ int TPrintManager::Print(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> tar
 
 int TPrintManager::PrintStatic(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target)
 {
+    rootLog_ = TLogChainItem{};
     beginJob(label, std::move(target));
     resultSet_ = nullptr;
     readJobSettings();

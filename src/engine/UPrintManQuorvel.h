@@ -14,6 +14,7 @@
 #include "Logger.Types.LogSender.h"
 #include "ULabel.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -23,6 +24,7 @@
 #include <stdexcept>
 #include <vector>
 
+class QImage;
 class TScripting;
 class TResultSetManager;
 class TPrintManager;
@@ -200,6 +202,11 @@ public:
     bool DebugImages() const { return debugImages_; }
     // The per-user "debug-imgs" folder with trailing "/", when DebugImages().
     const QString& DebugFolder() const { return debugFolder_; }
+    // Write a debug file into DebugFolder(), replacing it atomically. Only a
+    // plain file name is taken. False when debug images are off or the write
+    // failed; never throws, as a debug copy must not fail the job.
+    bool SaveDebugImage(const QImage& image, const QString& fileName, const char* format = "BMP") const;
+    bool SaveDebugFile(const QString& fileName, const QByteArray& bytes) const;
     // Set while a job's loop is being left by an error (EndJob reads it).
     bool JobFailed() const { return jobFailed_; }
     // The records of the current copy that have labels, in print order.

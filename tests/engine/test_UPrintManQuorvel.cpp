@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -820,6 +821,17 @@ TEST_F(PrintManager, DebugImagesGoToThePerUserFolder)
     EXPECT_EQ(pm->DebugFolder(), folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
 
+    // Debug copies land in the folder, under plain names only.
+    QImage img(4, 3, QImage::Format_RGB888);
+    img.fill(Qt::black);
+    EXPECT_TRUE(pm->SaveDebugImage(img, QStringLiteral("1.bmp")));
+    EXPECT_EQ(QImage(folder + QStringLiteral("1.bmp")).size(), QSize(4, 3));
+    EXPECT_TRUE(pm->SaveDebugFile(QStringLiteral("ppla-prog.txt"), "abc"));
+    EXPECT_EQ(testsupport::readAll(folder + QStringLiteral("ppla-prog.txt")), QByteArray("abc"));
+    for (const char* bad : {"../x.bmp", "a/b.bmp", "", ".."})
+        EXPECT_FALSE(pm->SaveDebugFile(QString::fromUtf8(bad), "x")) << bad;
+    EXPECT_FALSE(QFileInfo::exists(UserDataFolder() + QStringLiteral("x.bmp")));
+
     // A file in the folder's place: the job prints, without debug images.
     QDir(folder).removeRecursively();
     testsupport::writeAll(UserDataFolder() + QStringLiteral("debug-imgs"), "x");
@@ -827,6 +839,7 @@ TEST_F(PrintManager, DebugImagesGoToThePerUserFolder)
     EXPECT_EQ(print(target()), 1);
     EXPECT_EQ(labels(), "1");
     EXPECT_FALSE(pm->DebugImages());
+    EXPECT_FALSE(pm->SaveDebugFile(QStringLiteral("y.txt"), "x"));
     QFile::remove(UserDataFolder() + QStringLiteral("debug-imgs"));
 }
 
