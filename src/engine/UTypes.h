@@ -2,11 +2,14 @@
 
 // Small types shared by the whole label engine.
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 
 // Base of everything stored in a label file. The document holds UTF-8
@@ -30,6 +33,10 @@ struct TParsedString {
 
 // Counter-clockwise quarter turns.
 enum class TRotationAngle : int { raZero = 0, ra90 = 1, ra180 = 2, ra270 = 3 };
+
+// Display names of the rotations, by ordinal: "0 graus" ... "270 graus".
+extern const std::array<const char*, 4> RotationAngleNames;
+QString RotationAngleName(TRotationAngle a);
 
 enum class TLineType : int { ltHorizontal = 0, ltVertical = 1, ltDiagonalLeft = 2, ltDiagonalRight = 3 };
 
@@ -56,3 +63,24 @@ struct TPrintOrigin {
     int32_t Right = 0;
     int32_t Bottom = 0;
 };
+
+// An integer rectangle in pixels with the right and bottom edges outside
+// it, as the drawing code's formulas expect: Width() is Right - Left. (A
+// QRect's right() is inside the rectangle, one less.)
+struct TRect {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int32_t Width() const { return Right - Left; }
+    int32_t Height() const { return Bottom - Top; }
+    QRect toQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
+    static TRect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    bool operator==(const TRect&) const = default;
+};
+
+// Advance widths of the thermal printers' resident font at a nominal
+// size, indexed by code page 1252 character code.
+extern const std::array<double, 256> PrinterCharWidths;
+
+// Printer code for each code page 1252 code 128-255 (index code - 128):
+// the code page 850 character for 160-255, a plain look-alike for the
+// typographic characters of 128-159 (quotes, dashes, euro ...).
+extern const std::array<uint8_t, 128> HighCharacterMap;

@@ -1,0 +1,46 @@
+#pragma once
+
+// Where the programs find their own files and keep the user's.
+//
+// Folder texts returned here end with "/" unless said otherwise.
+
+#include <QString>
+
+namespace plat {
+
+// The per-user folder's name, also the product title.
+inline constexpr const char kProductFolderName[] = "Pelmoric Ravuna";
+
+// $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute;
+// no trailing "/".
+QString userDataHome();
+
+// userDataHome() + "/Pelmoric Ravuna/". Not created here.
+QString perUserDataFolder();
+
+// Creates a folder and its missing parents; folders this call creates get
+// mode 0700 (the per-user folder holds saved passwords and the key that
+// protects them). True when the folder exists afterwards.
+bool makeUserFolder(const QString& path);
+
+// The folder of the running program file, with trailing "/".
+QString programFolder();
+
+// The seed folder copied into a new per-user folder: "fti" beside the
+// program; for an installed program, <prefix>/share/ravuna/fti. Empty when
+// neither exists. No trailing "/".
+QString seedFolder(const QString& programFolder);
+
+// Only when `userFolder` does not exist: creates it (mode 0700, parents
+// too) and copies the regular files directly inside `seed` into it;
+// sub-folders, links and other special files are not copied. A missing
+// seed folder leaves the new folder empty. Failures are silent, as a first
+// run must still start. Returns true when this call created the folder.
+bool copyDataFolderOnFirstRun(const QString& userFolder, const QString& seed);
+
+// Opens a file with the desktop's default program, or a web address
+// (http, https) in the browser; nothing waits for it, and no shell sees
+// the text. Returns false when nothing could be started.
+bool openWithShell(const QString& fileOrUrl);
+
+} // namespace plat

@@ -1,0 +1,260 @@
+#include "UFileStreamer.h"
+
+#include "Cp1252.h"
+#include "TestSupport.h"
+#include "UXmlUtils.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+// A stored part: one element with an attribute and a CDATA text.
+class Part : public TXmlStreamObject {
+public:
+    Part(const char* name, QString text) : name_(name), text_(std::move(text)) {}
+    pugi::xml_node WriteXml(pugi::xml_node parent) override
+    {
+        pugi::xml_node n = parent.append_child(name_);
+        xmlu::setAttrFloat(n, "width", 210);
+        xmlu::appendCData(n, "text", text_);
+        return n;
+    }
+    void ReadXml(pugi::xml_node parent) override
+    {
+        pugi::xml_node n = parent.child(name_);
+        if (!n)
+            return;
+        text_ = xmlu::childText(n, "text").value_or(QString());
+        found_ = true;
+    }
+    const char* name_;
+    QString text_;
+    bool found_ = false;
+};
+
+const char* const kOrder[] = {"glabel", "page", "body", "UI", "database", "sql-builder-wizard", "scripting"};
+
+QByteArray inflate(const QByteArray& z)
+{
+    return InflateLabelData(z);
+}
+
+QStringList topElements(const QByteArray& xml)
+{
+    pugi::xml_document d;
+    d.load_buffer(xml.constData(), size_t(xml.size()));
+    QStringList names;
+    for (pugi::xml_node c = d.document_element().first_child(); c; c = c.next_sibling())
+        names << c.name();
+    return names;
+}
+
+void saveLabel(TFileStreamer& fs, const QString& path, const QString& bodyText)
+{
+    fs.FileName = path;
+    fs.ClearRoot();
+    for (const char* name : kOrder) {
+        Part p(name, name == std::string("body") ? bodyText : QString::fromUtf8(name));
+        fs.AppendObject(p);
+    }
+    fs.SaveToFile();
+}
+
+QByteArray zlibOf(const QByteArray& xml)
+{
+    return DeflateLabelData(xml);
+}
+
+} // namespace
+
+TEST(UFileStreamer, SavedFileLayout)
+{
+    testsupport::TempDir dir;
+    TFileStreamer fs;
+    fs.NewDocument();
+    const QString path = dir.file("a.lfx");
+    saveLabel(fs, path, QString::fromUtf8("Código ]]> Atenção"));
+    saveLabel(fs, path, QString::fromUtf8("Código ]]> Atenção"));
+
+    const QByteArray file = testsupport::readAll(path);
+    ASSERT_GE(file.size(), 2);
+    EXPECT_EQ(uint8_t(file[0]), 0x78);
+    EXPECT_EQ(uint8_t(file[1]), 0x9C) << "default compression level";
+
+    const QByteArray xml = inflate(file);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>")) << xml.left(60).toStdString();
+    EXPECT_TRUE(xml.contains("C\xF3" "digo")) << "code page 1252 bytes, not UTF-8";
+    EXPECT_TRUE(xml.contains("Aten\xE7\xE3o"));
+    EXPECT_FALSE(xml.contains("\xC3\xB3"));
+    EXPECT_TRUE(xml.contains("width=\"210.0000000\""));
+
+    QStringList want;
+    for (const char* n : kOrder)
+        want << n;
+    want << "meta";
+    EXPECT_EQ(topElements(plat::fromCp1252(xml).toUtf8()), want) << "meta exactly once, last";
+
+    pugi::xml_document d;
+    const std::string u8 = plat::cp1252ToUtf8(std::string_view(xml.constData(), size_t(xml.size())));
+    d.load_buffer(u8.data(), u8.size());
+    pugi::xml_node meta = d.child("root").child("meta");
+    EXPECT_STREQ(meta.attribute("engineVersion").value(), "1.0");
+    EXPECT_STREQ(meta.attribute("appVersion").value(), "1.0");
+    EXPECT_EQ(xmlu::text(meta.child("appName")), "Ravuna Etiquetas");
+    EXPECT_EQ(meta.child("appName").first_child().type(), pugi::node_cdata);
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                    .match(xmlu::text(meta.child("lastModification")))
+                    .hasMatch());
+
+    // Loading gives every part back, the split CDATA joined again.
+    TFileStreamer other;
+    other.FileName = path;
+    other.LoadFromFile();
+    Part body("body", {});
+    other.ReadObject(body);
+    EXPECT_TRUE(body.found_);
+    EXPECT_EQ(body.text_, QString::fromUtf8("Código ]]> Atenção"));
+    // The loaded document is written back element for element.
+    const QByteArray again = other.XmlText();
+    EXPECT_EQ(topElements(plat::fromCp1252(again).toUtf8()), want);
+    EXPECT_EQ(again, xml);
+}
+
+TEST(UFileStreamer, ReadersIgnoreOrderDeclarationAndLayout)
+{
+    const QByteArray variants[] = {
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?><root><page/><body><text><![CDATA[C\xF3" "digo]]></text></body></root>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <body><text><![CDATA[C\xF3" "digo]]></text></body>\n  <page/>\n</root>\n",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-5\"?><!-- saved by hand --><root><body><text>C\xF3" "digo</text></body></root>",
+        "<root><body><text><![CDATA[C\xF3]]><![CDATA[digo]]></text></body></root>",
+    };
+    for (const QByteArray& xml : variants) {
+        TFileStreamer fs;
+        fs.LoadFromBytes(zlibOf(xml));
+        Part body("body", {});
+        fs.ReadObject(body);
+        EXPECT_EQ(body.text_, QString::fromUtf8("Código")) << xml.toStdString();
+        // Written back, the declaration is the usual one.
+        EXPECT_TRUE(fs.XmlText().startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+    }
+}
+
+TEST(UFileStreamer, FailedLoadsKeepThePreviousDocument)
+{
+    testsupport::TempDir dir;
+    TFileStreamer fs;
+    fs.NewDocument();
+    Part keep("body", "previous");
+    fs.AppendObject(keep);
+
+    const QByteArray good = zlibOf("<root><body><text>x</text></body></root>");
+    QByteArray truncated = good.left(good.size() - 6);
+    QByteArray flipped = good;
+    flipped[4] = char(flipped[4] ^ 0x55);
+    struct { const char* what; QByteArray bytes; } cases[] = {
+        {"empty", QByteArray()},
+        {"plain xml", "<?xml version=\"1.0\"?><root/>"},
+        {"truncated", truncated},
+        {"damaged", flipped},
+        {"not well formed", zlibOf("<root><body></root>")},
+        {"other document element", zlibOf("<?xml version=\"1.0\"?><label><body/></label>")},
+        {"no element", zlibOf("<?xml version=\"1.0\"?>")},
+        {"two roots", zlibOf("<root/><root/>")},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.file(QString::fromLatin1(c.what) + ".lfx");
+        testsupport::writeAll(path, c.bytes);
+        fs.FileName = path;
+        try {
+            fs.LoadFromFile();
+            ADD_FAILURE() << c.what << " loaded";
+        } catch (const EFileStreamerError& e) {
+            EXPECT_STRNE(e.what(), "") << c.what;
+        }
+        Part body("body", {});
+        fs.ReadObject(body);
+        EXPECT_EQ(body.text_, "previous") << c.what;
+    }
+
+    fs.FileName = dir.file("missing.lfx");
+    try {
+        fs.LoadFromFile();
+        ADD_FAILURE() << "missing file loaded";
+    } catch (const EFileStreamerError& e) {
+        EXPECT_STREQ(e.what(), "O caminho especificado é inacessível.");
+    }
+
+    // Saving afterwards writes the previous document.
+    fs.FileName = dir.file("after.lfx");
+    fs.SaveToFile();
+    TFileStreamer check;
+    check.FileName = fs.FileName;
+    check.LoadFromFile();
+    Part body("body", {});
+    check.ReadObject(body);
+    EXPECT_EQ(body.text_, "previous");
+}
+
+TEST(UFileStreamer, InflateIsBounded)
+{
+    // 4 MiB of blanks compress to a few kilobytes.
+    const QByteArray big = "<root>" + QByteArray(4 << 20, ' ') + "</root>";
+    const QByteArray z = zlibOf(big);
+    EXPECT_LT(z.size(), 64 * 1024);
+    EXPECT_EQ(InflateLabelData(z, 8 << 20), big);
+    EXPECT_EQ(InflateLabelData(z, big.size()), big) << "exactly the limit is fine";
+    try {
+        InflateLabelData(z, 1 << 20);
+        ADD_FAILURE() << "inflated past the limit";
+    } catch (const EFileStreamerError& e) {
+        EXPECT_NE(std::string(e.what()).find("MiB"), std::string::npos) << e.what();
+    }
+}
+
+TEST(UFileStreamer, StateErrorsAndAtomicSave)
+{
+    testsupport::TempDir dir;
+    TFileStreamer fs;
+    Part p("glabel", "x");
+    try {
+        fs.AppendObject(p);
+        ADD_FAILURE() << "appended without a document";
+    } catch (const EFileStreamerError& e) {
+        EXPECT_STREQ(e.what(), "FileStreamer ainda não foi iniciado.");
+    }
+    fs.ReadObject(p);  // nothing to read, nothing happens
+    fs.ClearRoot();
+    fs.WriteMeta();
+    EXPECT_FALSE(fs.HasDocument());
+
+    fs.NewDocument();
+    fs.AppendObject(p);
+    try {
+        fs.SaveToFile();
+        ADD_FAILURE() << "saved without a file name";
+    } catch (const EFileStreamerError& e) {
+        EXPECT_STREQ(e.what(), "O caminho especificado é inacessível.");
+    }
+
+    // A save that cannot complete leaves the old file whole.
+    const QString path = dir.file("keep.lfx");
+    testsupport::writeAll(path, "old contents");
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    fs.FileName = path;
+    const bool canStillWrite = QFile(dir.file("probe")).open(QIODevice::WriteOnly); // true as root
+    if (!canStillWrite) {
+        EXPECT_THROW(fs.SaveToFile(), EFileStreamerError);
+        EXPECT_EQ(testsupport::readAll(path), "old contents");
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    fs.Close();
+    EXPECT_FALSE(fs.HasDocument());
+    EXPECT_TRUE(fs.FileName.isEmpty());
+    EXPECT_EQ(&GetFileStreamer(), &GetFileStreamer());
+}

@@ -1,0 +1,155 @@
+#include "IniFile.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using plat::IniFile;
+
+TEST(IniFile, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
+{
+    testsupport::TempDir dir;
+    IniFile ini(dir.file("a.ini"));
+    EXPECT_EQ(ini.ReadString("MAIN", "x", "def"), "def");
+    EXPECT_EQ(ini.ReadInteger("MAIN", "x", 7), 7);
+    EXPECT_FALSE(ini.SectionExists("MAIN"));
+    ini.DeleteKey("MAIN", "x");
+    ini.EraseSection("MAIN");
+    EXPECT_FALSE(QFile::exists(dir.file("a.ini")));
+
+    ini.WriteString("MAIN", "x", "1");
+    ini.WriteString("GRID", "grid-x", "3");
+    EXPECT_EQ(testsupport::readAll(dir.file("a.ini")), QByteArray("[MAIN]\r\nx=1\r\n\r\n[GRID]\r\ngrid-x=3\r\n"));
+}
+
+TEST(IniFile, CaseTrimOrderAndForeignLinesAreKept)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("a.ini");
+    testsupport::writeAll(path,
+        "; comment\n"
+        "[Main]\n"
+        "  Recent-Files = |a b|?c  \n"
+        "unknown=keep me\n"
+        "noequals line\n"
+        "\n"
+        "[REPORT]\n"
+        "100.0000000 50.0000000=3\n"
+        "url=http://x/?a=b\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("MAIN", "recent-files"), "|a b|?c");
+    EXPECT_EQ(ini.ReadString("report", "100.0000000 50.0000000"), "3");
+    // Only the first "=" splits; the rest belongs to the value.
+    EXPECT_EQ(ini.ReadString("REPORT", "url"), "http://x/?a=b");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Main", "REPORT"}));
+    EXPECT_EQ(ini.ReadSection("main"), QStringList({"Recent-Files", "unknown"}));
+    EXPECT_EQ(ini.ReadSectionValues("REPORT"), QStringList({"100.0000000 50.0000000=3", "url=http://x/?a=b"}));
+
+    ini.WriteString("main", "RECENT-FILES", "z");
+    ini.WriteString("MAIN", "new", "n");
+    EXPECT_EQ(testsupport::readAll(path), QByteArray(
+        "; comment\n"
+        "[Main]\n"
+        "RECENT-FILES=z\n"
+        "unknown=keep me\n"
+        "noequals line\n"
+        "new=n\n"
+        "\n"
+        "[REPORT]\n"
+        "100.0000000 50.0000000=3\n"
+        "url=http://x/?a=b\n"));
+}
+
+TEST(IniFile, DeleteAndErase)
+{
+    testsupport::TempDir dir;
+    IniFile ini(dir.file("a.ini"));
+    ini.WriteString("A", "k1", "1");
+    ini.WriteString("A", "k2", "2");
+    ini.WriteString("B", "k", "b");
+    ini.DeleteKey("a", "K1");
+    EXPECT_FALSE(ini.ValueExists("A", "k1"));
+    EXPECT_TRUE(ini.ValueExists("A", "k2"));
+    ini.EraseSection("a");
+    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_EQ(ini.ReadString("B", "k"), "b");
+    // A value may be empty and still exist.
+    ini.WriteString("B", "empty", "");
+    EXPECT_TRUE(ini.ValueExists("B", "empty"));
+    EXPECT_EQ(ini.ReadString("B", "empty", "def"), "");
+}
+
+TEST(IniFile, TypedValues)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("a.ini");
+    testsupport::writeAll(path,
+        "[S]\nint=42\nneg=-3\nbad=12a\nhuge=99999999999\n"
+        "b2=2\nb0=0\nbx=yes\n"
+        "fpoint=3.5\nfcomma=3,5\nfinf=inf\nfnan=nan\nfhex=0x10\nfexp=1e3\n");
+    IniFile ini(path);
+    struct { const char* key; int def; int want; } ints[] = {
+        {"int", 0, 42}, {"neg", 0, -3}, {"bad", 9, 9}, {"huge", 9, 9}, {"missing", 5, 5}};
+    for (auto c : ints)
+        EXPECT_EQ(ini.ReadInteger("S", c.key, c.def), c.want) << c.key;
+
+    struct { const char* key; bool def; bool want; } bools[] = {
+        {"b2", false, true}, {"b0", true, false}, {"bx", true, true}, {"bx", false, false}, {"missing", true, true}};
+    for (auto c : bools)
+        EXPECT_EQ(ini.ReadBool("S", c.key, c.def), c.want) << c.key;
+
+    struct { const char* key; double want; } floats[] = {
+        {"fpoint", 3.5}, {"fcomma", 3.5}, {"finf", -1}, {"fnan", -1}, {"fhex", -1}, {"fexp", 1000}, {"int", 42}};
+    for (auto c : floats)
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("S", c.key, -1), c.want) << c.key;
+
+    ini.WriteFloat("S", "w1", 20);
+    ini.WriteFloat("S", "w2", 3.5);
+    ini.WriteFloat("S", "w3", 0.1 + 0.2);
+    ini.WriteBool("S", "w4", true);
+    ini.WriteInteger("S", "w5", -7);
+    EXPECT_EQ(ini.ReadString("S", "w1"), "20");
+    EXPECT_EQ(ini.ReadString("S", "w2"), "3.5");
+    EXPECT_EQ(ini.ReadString("S", "w3"), "0.3");
+    EXPECT_EQ(ini.ReadString("S", "w4"), "1");
+    EXPECT_EQ(ini.ReadInteger("S", "w5", 0), -7);
+}
+
+TEST(IniFile, Cp1252OnDiskAndLineBreaksCannotSplitALine)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("a.ini");
+    IniFile ini(path);
+    ini.WriteString("Seção", "Descrição", QString::fromUtf8("Atenção €"));
+    ini.WriteString("S", "multi", "a\r\nb\nc");
+    const QByteArray bytes = testsupport::readAll(path);
+    EXPECT_TRUE(bytes.contains("[Se\xE7\xE3o]"));
+    EXPECT_TRUE(bytes.contains("Descri\xE7\xE3o=Aten\xE7\xE3o \x80"));
+    EXPECT_EQ(ini.ReadString("SEÇÃO", "descrição"), QString::fromUtf8("Atenção €"));
+    EXPECT_EQ(ini.ReadString("S", "multi"), "a  b c");
+    EXPECT_EQ(ini.ReadSection("S"), QStringList({"multi"}));
+}
+
+TEST(IniFile, TwoWritersSharingAFileLoseNothing)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("a.ini");
+    IniFile a(path), b(path);
+    a.WriteString("MAIN", "x", "1");
+    b.WriteString("MAIN", "y", "2");
+    a.WriteString("GRID", "z", "3");
+    IniFile c(path);
+    EXPECT_EQ(c.ReadString("MAIN", "x"), "1");
+    EXPECT_EQ(c.ReadString("MAIN", "y"), "2");
+    EXPECT_EQ(c.ReadString("GRID", "z"), "3");
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
+}
+
+TEST(IniFile, WriteIntoMissingFolderThrows)
+{
+    testsupport::TempDir dir;
+    IniFile ini(dir.file("no-such-folder/a.ini"));
+    EXPECT_THROW(ini.WriteString("A", "b", "c"), plat::IniFileError);
+}
