@@ -336,20 +336,20 @@ void TShapeObject::PaintDesign()
         return;
     const double zoom = Body().Zoom();
     canvas->save();
+    const TScopeExit restore([canvas] { canvas->restore(); });
     canvas->setRenderHint(QPainter::Antialiasing, false);
     SetupPenAndBrush(*canvas, plat::roundHalfEvenInt(Borderwidth * zoom));
     DrawFigure(*canvas, DesignRect(), plat::roundHalfEvenInt(Curvature * zoom));
-    canvas->restore();
 }
 
 void TShapeObject::Render(QPainter& canvas, int resolution, const TPrintOrigin& origin, TObjectLog*)
 {
     const int sdpi = ScreenResolution();
     canvas.save();
+    const TScopeExit restore([&canvas] { canvas.restore(); });
     canvas.setRenderHint(QPainter::Antialiasing, false);
     SetupPenAndBrush(canvas, MulDivInt(Borderwidth, resolution, sdpi));
     DrawFigure(canvas, DeviceRect(resolution, origin), MulDivInt(Curvature, resolution, sdpi));
-    canvas.restore();
 }
 
 void TShapeObject::EditFormat(bool show)
@@ -554,23 +554,25 @@ void TTextObject::PaintDesign()
     if (!canvas)
         return;
     canvas->save();
+    const TScopeExit restore([canvas] { canvas->restore(); });
     canvas->setFont(MakeFont(GetFontHeightPx(ScreenResolution(), Body().Zoom())));
     canvas->setPen(ColorToQColor(FontColor));
     canvas->setBrush(Qt::NoBrush);
     DrawTextInRect(ParsedText, *canvas, TextRect(DesignRect()), Rotation, TextFormatToDrawFlags(FontFormat));
-    canvas->restore();
 }
 
 void TTextObject::Render(QPainter& canvas, int resolution, const TPrintOrigin& origin, TObjectLog* log)
 {
     TShapeObject::Render(canvas, resolution, origin, log);
     const TRect r = TextRect(DeviceRect(resolution, origin));
-    canvas.save();
-    canvas.setFont(MakeFont(GetFontHeightPx(resolution, 1.0)));
-    canvas.setPen(ColorToQColor(FontColor));
-    canvas.setBrush(Qt::NoBrush);
-    DrawTextInRect(ParsedText, canvas, r, Rotation, TextFormatToDrawFlags(FontFormat));
-    canvas.restore();
+    {
+        canvas.save();
+        const TScopeExit restore([&canvas] { canvas.restore(); });
+        canvas.setFont(MakeFont(GetFontHeightPx(resolution, 1.0)));
+        canvas.setPen(ColorToQColor(FontColor));
+        canvas.setBrush(Qt::NoBrush);
+        DrawTextInRect(ParsedText, canvas, r, Rotation, TextFormatToDrawFlags(FontFormat));
+    }
     if (log)
         log->LogChild(QStringLiteral("rotation: ") + RotationAngleName(Rotation),
                       QStringLiteral("%1 %2 %3 %4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom));
