@@ -389,7 +389,7 @@ void TResultSetManager::CountRecords(int copies, bool byField, const QString& fi
     Close();
 }
 
-int TResultSetManager::SumCopies(int copies, bool byField, const QString& fieldName)
+int64_t TResultSetManager::SumCopies(int copies, bool byField, const QString& fieldName)
 {
     if (!Open())
         return 0;
@@ -397,7 +397,7 @@ int TResultSetManager::SumCopies(int copies, bool byField, const QString& fieldN
     // what the last print left of it, and leaves the totals alone.
     ResetSelection();
     const int column = FindField(fieldName);
-    int sum = 0;
+    int64_t sum = 0;
     cur_ = 0;
     SkipUnselected();
     while (!Eof()) {

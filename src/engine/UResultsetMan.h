@@ -91,9 +91,9 @@ public:
 
     // ---- counting
     void CountRecords(int copies, bool byField, const QString& fieldName);
-    int SumCopies(int copies, bool byField, const QString& fieldName);
+    int64_t SumCopies(int copies, bool byField, const QString& fieldName);
     int RecordCount() const { return recordCount_; }
-    int LabelTotal() const { return labelTotal_; }
+    int64_t LabelTotal() const { return labelTotal_; }
 
     // ---- selection (1-based record numbers; empty means every record)
     bool HasSelection() const { return !storedSelection_.empty(); }
@@ -139,7 +139,7 @@ private:
     QHash<QString, int> fieldIndex_; // folded name -> first column
     std::vector<int> totalColumns_;  // column of each total, -1 when none
     int recordCount_ = 0;
-    int labelTotal_ = 0;
+    int64_t labelTotal_ = 0;
     std::vector<int> storedSelection_;
     QHash<int, int> working_; // record number -> entries not yet consumed
     bool workingEmpty_ = true;
