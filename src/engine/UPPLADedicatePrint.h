@@ -1,0 +1,155 @@
+#pragma once
+
+// The PPLA print target and its settings dialog ("ppla.ini").
+//
+// PPLA prints label formats: a header, fields and stored images placed by
+// their position from the lower-left corner in tenths of a millimetre, a
+// quantity and an end. Whatever the printer cannot draw is downloaded as a
+// named image first; images that change per label are deleted after their
+// row.
+
+#include "UPrintManQuorvel.h"
+#include "UThermalPrint.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+class QSpinBox;
+namespace plat {
+class IniFile;
+}
+
+// Mode 0: objects the printer cannot draw, sent as images.
+bool PplaNeedsImage(TBasicObject& object);
+// Mode 1: objects whose look changes per label, sent as images; the rest
+// goes into the label's template image.
+bool PplaIsVariable(const TBasicObject& object);
+// Automatic mode: true when the label needs image mode (1).
+bool PplaPrefersImageMode(TBasicObject& object);
+
+struct TPPLAPrintSettings {
+    TRawPrinterList Printers;
+    int PrinterIndex = -1;
+    int Copies = 1;
+    int SpeedIndex = 2;   // "1.0" .. "7.0"
+    QString DpiText = QStringLiteral("203");
+    int HeatIndex = 10;   // "0" .. "20"
+    int ModeIndex = 0;    // "PPLA", "Imagem", "Automático"
+    bool OptXorChecked = true;
+    bool EndFeed = true;
+
+    // 0 PPLA, 1 image, 3 automatic.
+    int Mode() const;
+    // "A" for 1.0 up to "M" for 7.0; "C" without a selection.
+    QChar SpeedCode() const;
+    // Two digits, 00..20; 10 without a selection.
+    QString HeatText() const;
+    QString Validate() const;
+
+    void Load(const plat::IniFile& ini);
+    void Save(plat::IniFile& ini) const;
+};
+
+class TFrmPPLAPrintDialog : public QDialog {
+public:
+    explicit TFrmPPLAPrintDialog(QString iniPath = {}, const TRawPrinterList& printers = {},
+                                 QWidget* parent = nullptr);
+
+    TPPLAPrintSettings Values() const;
+    void SetValues(const TPPLAPrintSettings& values);
+    void SetPrinters(const TRawPrinterList& printers);
+    bool TryAccept();
+
+    static TFrmPPLAPrintDialog* Instance();
+    static void SetInstance(TFrmPPLAPrintDialog* dialog);
+
+private:
+    QString iniPath_;
+    TRawPrinterList printers_;
+    int storedPrinter_ = -1;
+    QComboBox* cboPrinter = nullptr;
+    QComboBox* cboSpeed = nullptr;
+    QRadioButton* rdgMode[3] = {};
+    QSpinBox* sedtCopies = nullptr;
+    QRadioButton* optOpXOR = nullptr;
+    QRadioButton* optOpOR = nullptr;
+    QComboBox* cboDPI = nullptr;
+    QComboBox* cboHeat = nullptr;
+    QCheckBox* chkEndFeed = nullptr;
+};
+
+// One image stored in the printer.
+struct TObjectRecord {
+    QString Name;
+    const TBasicObject* Owner = nullptr;
+    int Kind = 0;      // 0 kept for the job, 1 deleted at the end of its row
+    bool InUse = true; // a kind-1 image is used by one label
+};
+
+class TPPLADedicatePrint : public TBaseDedicatePrint {
+public:
+    explicit TPPLADedicatePrint(TThermalPrintServices services = DefaultThermalPrintServices());
+    ~TPPLADedicatePrint() override;
+
+    QString ClassName() const override { return QStringLiteral("TPPLADedicatePrint"); }
+    int GetProgress() override { return progress_; }
+    void Prepare() override {}
+    void PrintLabel(TLabelBody& body) override;
+    void StartJob() override;
+    void EndJob() override;
+    int LabelDone() override;
+    bool NewCopy() override;
+    bool Setup() override;
+    bool MustStop(bool abort) override;
+
+    // Text to the job; with convert, PPLA tokens become control bytes
+    // ("<LF>" stays text).
+    virtual void Write(const QString& text, bool convert);
+
+    QString PrinterName;
+    int Mode = 0;
+    int Resolution = 203;
+    QChar SpeedCode = QLatin1Char('C');
+    int Overlay = 0; // 0 exclusive, 1 inclusive
+    QString Heat = QStringLiteral("10");
+    bool EndFeed = true;
+
+    int JobMode() const { return jobMode_; }
+    const std::vector<TObjectRecord>& Graphics() const { return graphics_; }
+
+private:
+    QString FormatHeader() const;
+    void StoreImage(TBasicObject& object, const QString& prefix, int kind);
+    QString PlaceRecord(TObjectRecord& record);
+    void DeleteImages(int kind);
+    void NextCell();
+    void RowEnd();
+    void resetOrigin();
+    void advanceOrigin();
+    TObjectRecord* firstInUse(const TBasicObject* owner);
+    void abandon() noexcept;
+
+    TThermalPrintServices services_;
+    std::unique_ptr<TFrmPPLAPrintDialog> ownDialog_;
+    std::unique_ptr<TRawPrintJob> job_;
+    const TPage* page_ = nullptr;
+    double labelHeight_ = 0;
+    int jobMode_ = 0;
+    bool firstLabelPending_ = true;
+    int column_ = 1;
+    TPrintOrigin origin_; // whole millimetres
+    QString rowText_;
+    std::vector<TObjectRecord> graphics_;
+    int graphicCounter_ = 0;
+    bool templatePresent_ = false;
+    std::vector<const TBasicObject*> objects_; // the body's objects, for row ends in image mode
+    std::int64_t labelsPrinted_ = 0;
+    std::int64_t progressCount_ = 0;
+    int progress_ = 0;
+};

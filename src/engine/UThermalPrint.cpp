@@ -1,0 +1,130 @@
+#include "UThermalPrint.h"
+
+#include "UConst.h"
+#include "UFuncs.h"
+#include "ULabel.h"
+#include "UPrintManQuorvel.h"
+
+#include "MessageBox.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QIcon>
+#include <QPainter>
+
+#include <algorithm>
+
+TThermalPrintServices DefaultThermalPrintServices()
+{
+    TThermalPrintServices s;
+    s.Printers = [] { return CupsPrinterList(); };
+    s.NewTransport = []() -> std::unique_ptr<IRawTransport> { return std::make_unique<TCupsTransport>(); };
+    s.RunDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    return s;
+}
+
+QString ValidateThermalSettings(int printerIndex, int printerCount, const QString& dpiText)
+{
+    if (printerIndex < 0 || printerIndex >= printerCount)
+        return QString::fromUtf8(kMsgSelectPrinter);
+    const QString dpi = dpiText.trimmed();
+    // All digits is not enough: 0 or 9999999 dots per inch would give an
+    // empty or a gigantic bitmap.
+    if (dpi.isEmpty() || !IsAllDigits(dpi) || dpi.size() > 4)
+        return QString::fromUtf8(kMsgInvalidResolution);
+    const int value = dpi.toInt();
+    if (value < kMinPrinterDpi || value > kMaxPrinterDpi)
+        return QString::fromUtf8(kMsgInvalidResolution);
+    return {};
+}
+
+int DpiFromText(const QString& text, int def)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+void FillPrinterBox(QComboBox& box, const TRawPrinterList& list, int index)
+{
+    box.clear();
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("printer"));
+    for (const QString& name : list.names)
+        box.addItem(icon, name);
+    if (index < 0 || index >= list.names.size())
+        index = list.defaultIndex;
+    box.setCurrentIndex(index >= 0 && index < list.names.size() ? index : -1);
+}
+
+bool AcceptOrExplain(QDialog& dialog, const QString& message)
+{
+    if (!message.isEmpty()) {
+        ShowMessageBox(message, QString(), plat::MB_ICONERROR);
+        return false;
+    }
+    dialog.accept();
+    return true;
+}
+
+void LogRenderObject(TPrintManager* manager, TBasicObject& object)
+{
+    if (!manager)
+        return;
+    TLogChainSender& logger = manager->Logger();
+    if (logger.Enabled())
+        logger.LogChild(manager->ObjectsLogItem(), QStringLiteral("Imprimindo ") + object.ClassName(),
+                        manager->ObjectId(&object));
+}
+
+QImage RenderObjectAlone(TBasicObject& object, int resolution, TPrintManager* manager, int extraWidth,
+                         int extraHeight, int shiftX, int shiftY)
+{
+    const int w = std::max(1, MmToDevice(resolution, 1, object.GetWidth()) + extraWidth);
+    const int h = std::max(1, MmToDevice(resolution, 1, object.GetHeight()) + extraHeight);
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    const double x = object.GetX(), y = object.GetY();
+    {
+        const TScopeExit back([&object, x, y] {
+            object.SetX(x);
+            object.SetY(y);
+        });
+        object.SetX(0);
+        object.SetY(0);
+        LogRenderObject(manager, object);
+        QPainter p(&image);
+        p.translate(shiftX, shiftY);
+        if (manager && manager->Logger().Enabled()) {
+            TChainObjectLog log(manager->Logger(), manager->ObjectsLogItem());
+            object.Render(p, resolution, ZeroOrigin(), &log);
+        } else {
+            object.Render(p, resolution, ZeroOrigin(), nullptr);
+        }
+    }
+    return image;
+}
+
+bool IsAllWhite(const QImage& source)
+{
+    const QImage image =
+        source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+    const int rowBytes = image.width() * 3;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int i = 0; i < rowBytes; ++i)
+            if (row[i] != 0xFF)
+                return false;
+    }
+    return true;
+}
+
+int EffectiveJumpLabels(TPrintManager* manager)
+{
+    if (!manager || !manager->Label())
+        return 0;
+    TGLabel& label = *manager->Label();
+    const int jump = label.GetJumpLabels(manager->Scripting());
+    // A jump that fills a page or more would only walk empty rows.
+    const int cells = std::max(1, label.Page().GetLabelCount());
+    return std::clamp(jump, 0, cells - 1);
+}
