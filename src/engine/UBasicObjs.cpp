@@ -1,5 +1,7 @@
 #include "UBasicObjs.h"
 
+#include "ULineObjs.h"
+
 #include "FixedFormat.h"
 #include "UScript.h"
 #include "Cp1252.h"
@@ -860,5 +862,7 @@ void RegisterObjectClasses()
     // their places as they are added.
     RegisterObjectClass(QStringLiteral("TShapeObject"), &make<TShapeObject>);
     RegisterObjectClass(QStringLiteral("TTextObject"), &make<TTextObject>);
+    RegisterObjectClass(QStringLiteral("TLineObject"), &make<TLineObject>);
     RegisterObjectClass(QStringLiteral("TFieldObject"), &make<TFieldObject>);
+    RegisterObjectClass(QStringLiteral("TFreeHandObject"), &make<TFreeHandObject>);
 }
