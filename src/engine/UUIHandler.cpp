@@ -445,7 +445,7 @@ void TUIHandler::ImageMouseMove(TShiftState shift, int x, int y)
     }
     // A press without movement (or below one grid step) changes nothing,
     // so it neither marks the label modified nor leaves an undo step.
-    if (l != 0 || t != 0 || r != 0 || b != 0) {
+    if (FSelection.Count() > 0 && (l != 0 || t != 0 || r != 0 || b != 0)) {
         FSelection.MoveResize(code == hcInside, l, t, r, b);
         FSelection.Moved = true;
     }
