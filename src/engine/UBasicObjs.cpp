@@ -1,6 +1,7 @@
 #include "UBasicObjs.h"
 
 #include "UBarCodeObjs.h"
+#include "ULineObjs.h"
 #include "UPictureObj.h"
 
 #include "FixedFormat.h"
@@ -866,5 +867,7 @@ void RegisterObjectClasses()
     RegisterObjectClass(QStringLiteral("TBarcodeObject"), &make<TBarcodeObject>);
     RegisterObjectClass(QStringLiteral("TBarcodeObject2"), &make<TBarcodeObject2>);
     RegisterObjectClass(QStringLiteral("TTextObject"), &make<TTextObject>);
+    RegisterObjectClass(QStringLiteral("TLineObject"), &make<TLineObject>);
     RegisterObjectClass(QStringLiteral("TFieldObject"), &make<TFieldObject>);
+    RegisterObjectClass(QStringLiteral("TFreeHandObject"), &make<TFreeHandObject>);
 }
