@@ -1,5 +1,8 @@
 #include "UBasicObjs.h"
 
+#include "UBarCodeObjs.h"
+#include "UPictureObj.h"
+
 #include "FixedFormat.h"
 #include "UScript.h"
 #include "Cp1252.h"
@@ -859,6 +862,9 @@ void RegisterObjectClasses()
     // Fixed order; the picture, barcode, line and free-hand classes take
     // their places as they are added.
     RegisterObjectClass(QStringLiteral("TShapeObject"), &make<TShapeObject>);
+    RegisterObjectClass(QStringLiteral("TPictureObject"), &make<TPictureObject>);
+    RegisterObjectClass(QStringLiteral("TBarcodeObject"), &make<TBarcodeObject>);
+    RegisterObjectClass(QStringLiteral("TBarcodeObject2"), &make<TBarcodeObject2>);
     RegisterObjectClass(QStringLiteral("TTextObject"), &make<TTextObject>);
     RegisterObjectClass(QStringLiteral("TFieldObject"), &make<TFieldObject>);
 }

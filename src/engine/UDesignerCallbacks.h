@@ -6,6 +6,8 @@
 // format dialog's data fields. The designer's data module implements it; a
 // headless program (the compiler, tests) gets the do-nothing default.
 
+#include "Barcode.h"
+#include "UPicture.h"
 #include "UTypes.h"
 
 #include <QString>
@@ -72,6 +74,33 @@ struct TFormatDialogData {
     uint32_t FontFormat = 0; // set of text-format members, bit = ordinal
     uint8_t FontStyle = 0;   // set of font styles, bit = ordinal
     QString Text;
+    // Picture
+    bool Center = false, Proportional = false, RealSize = false;
+    bool PictureFromDB = false, PictureFromScript = false;
+    QString PictureDBField, PictureScript;
+    TPicture Picture;
+    // Barcode on the component engine
+    int PreferredPage = 0;
+    bool BarcodeTextFromDB = false, BarcodeTextFromScript = false;
+    double BarcodeRatio = 2.0;
+    double BarcodeModul = 1.0;
+    int BarcodeType = 0;         // the component's kind, by ordinal
+    bool BarcodeCheckSum = false, BarcodeShowText = false;
+    int32_t BarcodeColor = 0;
+    int BarcodeTextPosition = 0; // by ordinal
+    QString BarcodeText;
+    bool BarcodeAutomaticModul = false, BarcodeAutomaticWidth = true;
+    bool BarcodeAutomaticFontSize = false, BarcodeThickLines = false;
+    TFont BarcodeFont;
+    // Barcode on the millimetre engine
+    bool RotationEnabled = true;
+    int BC2Kind = 0;      // by ordinal
+    int BC2InputKind = 0; // by ordinal
+    bool BC2CheckSum = false, BC2ShowText = true, BC2FontBold = false, BC2WidthStretch = false;
+    double BC2Ratio = 2, BC2Angle = 0, BC2FontHeight = 2.7, BC2CharSpacing = 0.2, BC2TextSpacing = 0.2;
+    double BC2LeftQuietZone = 0, BC2RightQuietZone = 0, BC2Module = 0.26;
+    int32_t BC2BarColor = 0, BC2SpaceColor = 0xFFFFFF;
+    QString BC2Input;
 };
 
 class TDesignerCallbacks {

@@ -1,0 +1,139 @@
+#include "UPicture.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPicture, "ravuna.picture")
+
+const char* readerFormat(TGraphicType type)
+{
+    switch (type) {
+    case TGraphicType::gtBitmap: return "bmp";
+    case TGraphicType::gtIcon: return "ico";
+    case TGraphicType::gtJPEG: return "jpeg";
+    case TGraphicType::gtGIF: return "gif";
+    case TGraphicType::gtPNG: return "png";
+    default: return "";
+    }
+}
+
+// Reads a whole regular file. Opened without blocking, so a FIFO never
+// hangs the print, and checked on the open descriptor, so the file cannot
+// be swapped for a device between the check and the read.
+QByteArray readRegularFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw EInvalidGraphic("Cannot open file \"" + path.toStdString() + "\". " + std::strerror(errno));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw EInvalidGraphic("Not a regular file: " + path.toStdString());
+    if (st.st_size > TPicture::kMaxFileBytes)
+        throw EInvalidGraphic("Picture file too large: " + path.toStdString());
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EInvalidGraphic("Cannot read file \"" + path.toStdString() + "\". " + std::strerror(errno));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
+} // namespace
+
+void TPicture::Clear()
+{
+    FType = TGraphicType::gtNone;
+    FBytes.clear();
+    FImage = QImage();
+}
+
+TGraphicType TPicture::TypeForExtension(const QString& suffix)
+{
+    const QString s = suffix.toLower();
+    if (s == QLatin1String("bmp") || s == QLatin1String("dib"))
+        return TGraphicType::gtBitmap;
+    if (s == QLatin1String("ico"))
+        return TGraphicType::gtIcon;
+    if (s == QLatin1String("wmf") || s == QLatin1String("emf"))
+        return TGraphicType::gtMetafile;
+    if (s == QLatin1String("jpg") || s == QLatin1String("jpeg") || s == QLatin1String("jpe") || s == QLatin1String("jfif"))
+        return TGraphicType::gtJPEG;
+    if (s == QLatin1String("gif"))
+        return TGraphicType::gtGIF;
+    if (s == QLatin1String("png"))
+        return TGraphicType::gtPNG;
+    return TGraphicType::gtNone;
+}
+
+QImage TPicture::decode(const QByteArray& bytes, TGraphicType type)
+{
+    if (type == TGraphicType::gtMetafile) {
+        // Kept as it is so the label saves it unchanged; nothing here can
+        // draw it.
+        qCWarning(lcPicture) << "metafile picture kept but not drawn:" << bytes.size() << "bytes";
+        return {};
+    }
+    QByteArray data = bytes; // shared, not copied
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, readerFormat(type));
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(kAllocationLimitMb);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+        throw EInvalidGraphic("Picture dimensions too large");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EInvalidGraphic("Bitmap image is not valid");
+    if (qint64(image.width()) * image.height() > kMaxPixels)
+        throw EInvalidGraphic("Picture dimensions too large");
+    return image;
+}
+
+void TPicture::LoadFromBytes(const QByteArray& bytes, TGraphicType type)
+{
+    const int code = int(type);
+    if (code < 1 || code > 6)
+        return;
+    QImage image = decode(bytes, type);
+    FType = type;
+    FBytes = bytes;
+    FImage = std::move(image);
+}
+
+void TPicture::LoadFromFile(const QString& path)
+{
+    const TGraphicType type = TypeForExtension(QFileInfo(path).suffix());
+    if (type == TGraphicType::gtNone)
+        throw EInvalidGraphic("Unknown picture file extension (." + QFileInfo(path).suffix().toStdString() + ")");
+    const QByteArray bytes = readRegularFile(path);
+    QImage image = decode(bytes, type);
+    FType = type;
+    FBytes = bytes;
+    FImage = std::move(image);
+}
