@@ -5,6 +5,7 @@
 #include "FixedFormat.h"
 #include "UBasicObjs.h"
 #include "ULabel.h"
+#include "UPicture.h"
 
 #include <pugixml.hpp>
 
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         doc.Body().ReadXml(in.first_child());
     } catch (const plat::ConversionError&) {
         // Ends the load; the objects read so far stay and must still write.
+    } catch (const EInvalidGraphic&) {
+        // Picture data that does not decode ends the load the same way.
     }
 
     pugi::xml_document out;

@@ -334,7 +334,9 @@ QString TPictureObject::GetEPL2Commands(int resolution, const TPrintOrigin& orig
         return {};
     const int w = MmToDevice(resolution, 1, GetWidth());
     const int h = MmToDevice(resolution, 1, GetHeight());
-    if (w <= 0 || h <= 0)
+    // An empty rectangle has nothing to print; a huge one (a damaged file)
+    // is refused before its canvas is allocated.
+    if (w <= 0 || h <= 0 || qint64(w) * h > TPicture::kMaxPixels)
         return {};
     QImage work(w, h, QImage::Format_RGB888);
     if (work.isNull())
