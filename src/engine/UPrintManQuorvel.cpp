@@ -459,7 +459,8 @@ void TPrintManager::printCells(std::int64_t total, int groupCount, int cellsPerG
         } else if (++idle > turn) {
             throw EPrintError(QStringLiteral("As etiquetas restantes não cabem em nenhum grupo de impressão."));
         }
-        if (++cellIndex == cellsPerGroup) {
+        // Without cells per group the one group takes every cell.
+        if (cellsPerGroup > 0 && ++cellIndex == cellsPerGroup) {
             cellIndex = 0;
             groupIndex = (groupIndex + 1) % groupCount;
         }
