@@ -36,6 +36,9 @@
 #include <string>
 #include <vector>
 
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace pagetest {
 
 // One per-user folder for the whole run: it is fixed at first use.
