@@ -5,6 +5,7 @@
 #include "UPage.h"
 #include "UResultsetMan.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -72,9 +73,13 @@ void TPrinterDedicatePrint::releaseDevice(bool abandon)
     debugPainter_.reset();
     debugPage_ = QImage();
     if (painter_ && painter_->isActive()) {
-        if (abandon)
-            printer_->abort();
+        const bool aborted = abandon && printer_->abort();
         painter_->end();
+        // Where the platform cannot abandon a page job it is completed on
+        // ending; a file of labels drawn up to the failure must not look
+        // like a finished print.
+        if (abandon && !aborted && !printer_->outputFileName().isEmpty())
+            QFile::remove(printer_->outputFileName());
     }
     painter_.reset();
 }

@@ -279,3 +279,19 @@ TEST_F(PrinterPages, StaticJobStopsAtTheLabelMaximum)
         EXPECT_LE(p, 100);
     }
 }
+
+TEST_F(PrinterPages, FailureInsideALabelAbandonsThePrinterJob)
+{
+    sheet(3, 7, margins, 5, 3);
+    marker(2, 2, 4);
+    // A name is no valid EAN-13 value: the barcode engine refuses it.
+    code128(QStringLiteral("NAME"), {2, 10, 58, 30})->SetKind(bkEAN13);
+    records(3);
+    auto t = target();
+    TPrinterDedicatePrint* printer = t.get();
+    EXPECT_THROW(pm->Print(*doc, std::move(t)), std::exception);
+    // The job was abandoned: the printer is released and no file of the
+    // labels drawn so far is left as if the job had printed.
+    EXPECT_NE(printer->Printer().printerState(), QPrinter::Active);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
