@@ -9,6 +9,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -89,6 +90,25 @@ TPoint2D TextOriginDots(const TBarcodeOptions& o)
     return RotatedBoxOrigin({d(o.Left), d(o.Top)}, {d(o.Width), d(o.Height)}, SinCosDegrees(a));
 }
 
+TSymbolFrame MakeSymbolFrame(const TBarcodeOptions& o)
+{
+    TSymbolFrame f;
+    f.Rotation = SinCosDegrees(NormalizedAngle(o.Angle));
+    f.Origin = SymbolOrigin(o);
+    f.TextOrigin = TextOriginDots(o);
+    f.BarHeightDots = OptionsToDots(o, o.BarHeight);
+    f.LeftQuietZoneDots = OptionsToDots(o, o.LeftQuietZone);
+    f.CharSpacingDots = OptionsToDots(o, o.CharSpacing);
+    f.LeadingDigitX = OptionsToDots(o, o.LeftQuietZone - o.CharSpacing);
+    f.FontPixelHeight = OptionsToDots(o, o.FontHeight);
+    f.FontOrientation = TruncToInt(std::rint(NormalizedAngle(o.Angle) * 10.0));
+    f.ClipLeft = OptionsToDots(o, o.Left);
+    f.ClipTop = OptionsToDots(o, o.Top);
+    f.ClipRight = OptionsToDots(o, o.Left + o.Width);
+    f.ClipBottom = OptionsToDots(o, o.Top + o.Height);
+    return f;
+}
+
 void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
 {
     const double px = x * sc.c + y * sc.s + origin.x;
@@ -99,6 +119,12 @@ void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double 
 // ---- canvases ----------------------------------------------------------------
 
 TBarcodeCanvas::~TBarcodeCanvas() = default;
+
+void TBarcodeCanvas::FillPolygons(const TCanvasPolygon* polygons, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        FillPolygon(polygons[i].Points, polygons[i].Color);
+}
 
 namespace {
 
@@ -243,6 +269,11 @@ void TRecordingCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, ui
     Polygons.push_back({points, color});
 }
 
+void TRecordingCanvas::FillPolygons(const TCanvasPolygon* polygons, size_t count)
+{
+    Polygons.insert(Polygons.end(), polygons, polygons + count);
+}
+
 void TRecordingCanvas::Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color)
 {
     Lines.push_back({std::vector<TCanvasPoint>(points, points + count), penWidth, color});
@@ -323,7 +354,122 @@ std::unique_ptr<TBarcodeType> CreateBarcodeType(TBarcodeKind kind)
 
 // ---- TBarcode --------------------------------------------------------------------
 
-TBarcode::TBarcode()
+// What drawing needs besides the text, kept while the settings stay the
+// same, and buffers reused from one drawing to the next.
+struct TBarcode::TLayoutCache {
+    // The settings the values below belong to (text and canvas aside).
+    TBarcodeOptions Key;
+    TBarcodeKind KeyKind = bkEAN13;
+    bool Valid = false;
+
+    TSymbolFrame Frame;
+    // Per element character: width, start and end across the symbol (mm)
+    // and colour.
+    struct Shape {
+        double w, y0, y1;
+        uint32_t color;
+    };
+    Shape Shapes[BarElementCount];
+    double ToDots = 0;  // mm to dots, as the bar corners convert
+    // At right angles with finite sizes, each corner coordinate depends on
+    // one of x and y only, so a bar edge is converted once and shared.
+    bool AxisAligned = false;
+    // The per-character end coordinates, dots, in the axis-aligned case:
+    // the coordinate that depends on y.
+    int Across0[BarElementCount];
+    int Across1[BarElementCount];
+
+    std::string Pattern;
+    std::vector<TCanvasPolygon> Polygons;
+    std::string Text;  // the human-readable text being prepared
+};
+
+namespace {
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Equal in every setting the layout reads, bit for bit (so that -0 and 0,
+// or two NaNs, are never mixed up). Text and canvas are not layout.
+bool sameLayout(const TBarcodeOptions& a, const TBarcodeOptions& b)
+{
+    return a.CheckDigit == b.CheckDigit && a.ShowText == b.ShowText && a.Bold == b.Bold && sameBits(a.Left, b.Left) &&
+           sameBits(a.Top, b.Top) && sameBits(a.Width, b.Width) && sameBits(a.Height, b.Height) &&
+           sameBits(a.Zoom, b.Zoom) && sameBits(a.Module, b.Module) && sameBits(a.Ratio, b.Ratio) &&
+           sameBits(a.Angle, b.Angle) && sameBits(a.FontHeight, b.FontHeight) &&
+           sameBits(a.LeftQuietZone, b.LeftQuietZone) && sameBits(a.RightQuietZone, b.RightQuietZone) &&
+           sameBits(a.CharSpacing, b.CharSpacing) && sameBits(a.TextSpacing, b.TextSpacing) &&
+           sameBits(a.BarHeight, b.BarHeight) && a.Resolution == b.Resolution && a.BarColor == b.BarColor &&
+           a.SpaceColor == b.SpaceColor;
+}
+
+// Millimetres to dots for bar corners. Double precision is enough here:
+// the product is stored as a single, as MmToDots stores it.
+inline int barDots(double toDots, double mm)
+{
+    const float v = static_cast<float>(static_cast<float>(mm) * toDots);
+    if (!(std::fabs(v) < 2.0e9f))
+        return std::isnan(v) ? 0 : (v > 0 ? INT_MAX : INT_MIN);
+    return RoundToInt(v);
+}
+
+} // namespace
+
+TBarcode::TLayoutCache& TBarcode::Layout()
+{
+    TLayoutCache& L = *FLayout;
+    const TBarcodeOptions& o = FOptions;
+    if (L.Valid && L.KeyKind == FKind && sameLayout(L.Key, o))
+        return L;
+    L.Key = o;
+    L.Key.Text.clear();
+    L.Key.Canvas = nullptr;
+    L.Key.Frame = nullptr;
+    L.Key.Pattern = nullptr;
+    L.KeyKind = FKind;
+    L.Valid = true;
+
+    L.Frame = MakeSymbolFrame(o);
+    const float ratio = FType->EffectiveRatio(o);
+    const double barHeight = o.BarHeight;
+    const double guardExtra = o.ShowText ? static_cast<double>(o.TextSpacing) + o.FontHeight / 2.0 : 0.0;
+    L.ToDots = static_cast<double>(o.Resolution / MillimetresPerInch) * o.Zoom;
+    bool finite = std::isfinite(o.LeftQuietZone);
+    for (int i = 0; i < BarElementCount; ++i) {
+        const TBarElement& e = BarElements[i];
+        double length = barHeight * e.HeightFactor;
+        if (e.Guard)
+            length += guardExtra;
+        const double shift = e.BottomAligned ? barHeight - length : 0.0;
+        L.Shapes[i] = {ElementWidth(e, o.Module, ratio), shift, length + shift, e.IsBar ? o.BarColor : o.SpaceColor};
+        finite = finite && std::isfinite(L.Shapes[i].w) && std::isfinite(L.Shapes[i].y0) && std::isfinite(L.Shapes[i].y1);
+    }
+    // A corner is (x cos + y sin + origin.x, -x sin + y cos + origin.y).
+    // With one of sine and cosine exactly 0 and the other exactly +-1, the
+    // zero product adds nothing (x and y finite) and the other is exact.
+    const TSinCos sc = L.Frame.Rotation;
+    const bool level = sc.s == 0 && (sc.c == 1 || sc.c == -1);
+    const bool upright = sc.c == 0 && (sc.s == 1 || sc.s == -1);
+    L.AxisAligned = finite && (level || upright);
+    if (L.AxisAligned) {
+        const TPoint2D origin = L.Frame.Origin;
+        for (int i = 0; i < BarElementCount; ++i) {
+            const TLayoutCache::Shape& sh = L.Shapes[i];
+            if (level) {
+                L.Across0[i] = barDots(L.ToDots, sh.y0 * sc.c + origin.y);
+                L.Across1[i] = barDots(L.ToDots, sh.y1 * sc.c + origin.y);
+            } else {
+                L.Across0[i] = barDots(L.ToDots, sh.y0 * sc.s + origin.x);
+                L.Across1[i] = barDots(L.ToDots, sh.y1 * sc.s + origin.x);
+            }
+        }
+    }
+    return L;
+}
+
+TBarcode::TBarcode() : FLayout(std::make_unique<TLayoutCache>())
 {
     // Defaults through the setters' fields while updating, so no event fires.
     FUpdating = true;
@@ -663,69 +809,72 @@ void TBarcode::FitModuleToWidth()
 
 float TBarcode::DrawBars()
 {
-    const TBarcodeOptions& o = FOptions;
+    TBarcodeOptions& o = FOptions;
     if (o.Canvas == nullptr)
         return o.LeftQuietZone;
     TBarcodeCanvas& canvas = *o.Canvas;
+    TLayoutCache& L = Layout();
     FType->DrawExtras(o, 0, 0);
-    std::string pattern;
+    std::string& pattern = L.Pattern;
     FType->EncodeTo(o, pattern);
 
-    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
-    const TPoint2D origin = SymbolOrigin(o);
-    const float ratio = FType->EffectiveRatio(o);
-    const double barHeight = o.BarHeight;
-    const double guardExtra = o.ShowText ? static_cast<double>(o.TextSpacing) + o.FontHeight / 2.0 : 0.0;
-    // MmToDots, inlined for the hot loop. Double precision is enough here:
-    // the product is stored as a single, as MmToDots stores it.
-    const double toDots = static_cast<double>(o.Resolution / MillimetresPerInch) * o.Zoom;
-    auto dots = [toDots](double mm) {
-        const float v = static_cast<float>(static_cast<float>(mm) * toDots);
-        if (!(std::fabs(v) < 2.0e9f))
-            return std::isnan(v) ? 0 : (v > 0 ? INT_MAX : INT_MIN);
-        return RoundToInt(v);
-    };
-
-    // Width, length and offset of each element character, worked out once.
-    struct Shape {
-        double w, y0, y1;
-        uint32_t color;
-    };
-    Shape shapes[BarElementCount];
-    for (int i = 0; i < BarElementCount; ++i) {
-        const TBarElement& e = BarElements[i];
-        double length = barHeight * e.HeightFactor;
-        if (e.Guard)
-            length += guardExtra;
-        const double shift = e.BottomAligned ? barHeight - length : 0.0;
-        shapes[i] = {ElementWidth(e, o.Module, ratio), shift, length + shift, e.IsBar ? o.BarColor : o.SpaceColor};
-    }
-    auto corner = [&](double x, double y) {
-        const double px = x * sc.c + y * sc.s + origin.x;
-        const double py = -x * sc.s + y * sc.c + origin.y;
-        return TCanvasPoint{dots(px), dots(py)};
-    };
-
+    const TSinCos sc = L.Frame.Rotation;
+    const TPoint2D origin = L.Frame.Origin;
+    const double toDots = L.ToDots;
+    L.Polygons.resize(pattern.size());
+    TCanvasPolygon* out = L.Polygons.data();
     double x = o.LeftQuietZone;
-    std::array<TCanvasPoint, 4> pts;
-    // Neighbours of the same length share an edge: the right corners of one
-    // element are the left corners of the next.
-    const Shape* previous = nullptr;
-    for (char ch : pattern) {
-        const Shape& sh = shapes[&FindBarElement(ch) - BarElements];
-        if (previous != nullptr && previous->y0 == sh.y0 && previous->y1 == sh.y1) {
-            pts[0] = pts[3];
-            pts[1] = pts[2];
-        } else {
-            pts[0] = corner(x, sh.y0);
-            pts[1] = corner(x, sh.y1);
+    if (L.AxisAligned && sc.s == 0) {
+        // Level: x gives the x coordinate, y the y coordinate.
+        int left = barDots(toDots, x * sc.c + origin.x);
+        for (char ch : pattern) {
+            const int i = BarElementIndexOf(ch);
+            const TLayoutCache::Shape& sh = L.Shapes[i];
+            x += sh.w;
+            const int right = barDots(toDots, x * sc.c + origin.x);
+            const int y0 = L.Across0[i], y1 = L.Across1[i];
+            *out++ = {{{{left, y0}, {left, y1}, {right, y1}, {right, y0}}}, sh.color};
+            left = right;
         }
-        pts[2] = corner(x + sh.w, sh.y1);
-        pts[3] = corner(x + sh.w, sh.y0);
-        canvas.FillPolygon(pts, sh.color);
-        x += sh.w;
-        previous = &sh;
+    } else if (L.AxisAligned) {
+        // Upright: x gives the y coordinate, y the x coordinate.
+        int left = barDots(toDots, -x * sc.s + origin.y);
+        for (char ch : pattern) {
+            const int i = BarElementIndexOf(ch);
+            const TLayoutCache::Shape& sh = L.Shapes[i];
+            x += sh.w;
+            const int right = barDots(toDots, -x * sc.s + origin.y);
+            const int x0 = L.Across0[i], x1 = L.Across1[i];
+            *out++ = {{{{x0, left}, {x1, left}, {x1, right}, {x0, right}}}, sh.color};
+            left = right;
+        }
+    } else {
+        auto corner = [&](double cx, double cy) {
+            const double px = cx * sc.c + cy * sc.s + origin.x;
+            const double py = -cx * sc.s + cy * sc.c + origin.y;
+            return TCanvasPoint{barDots(toDots, px), barDots(toDots, py)};
+        };
+        std::array<TCanvasPoint, 4> pts{};
+        // Neighbours of the same length share an edge: the right corners of
+        // one element are the left corners of the next.
+        const TLayoutCache::Shape* previous = nullptr;
+        for (char ch : pattern) {
+            const TLayoutCache::Shape& sh = L.Shapes[BarElementIndexOf(ch)];
+            if (previous != nullptr && previous->y0 == sh.y0 && previous->y1 == sh.y1) {
+                pts[0] = pts[3];
+                pts[1] = pts[2];
+            } else {
+                pts[0] = corner(x, sh.y0);
+                pts[1] = corner(x, sh.y1);
+            }
+            pts[2] = corner(x + sh.w, sh.y1);
+            pts[3] = corner(x + sh.w, sh.y0);
+            *out++ = {pts, sh.color};
+            x += sh.w;
+            previous = &sh;
+        }
     }
+    canvas.FillPolygons(L.Polygons.data(), L.Polygons.size());
     const auto end = static_cast<float>(x);
     FType->DrawExtras(o, 1, end);
     return end;
@@ -733,20 +882,31 @@ float TBarcode::DrawBars()
 
 void TBarcode::DrawText(float endPosition)
 {
-    const TBarcodeOptions& o = FOptions;
+    TBarcodeOptions& o = FOptions;
     if (o.Canvas == nullptr)
         return;
     TBarcodeCanvas& canvas = *o.Canvas;
+    const TSymbolFrame& frame = Layout().Frame;
+    // The symbology's text code reads the frame through the options.
+    const TSymbolFrame* const previousFrame = o.Frame;
+    o.Frame = &frame;
+    struct Restore {
+        TBarcodeOptions& o;
+        const TSymbolFrame* f;
+        ~Restore() { o.Frame = f; }
+    } restore{o, previousFrame};
+
     TCanvasFont font;
     font.Family = "Courier New";
     font.FixedPitch = true;
-    font.PixelHeight = ToDots(o.FontHeight);
+    font.PixelHeight = frame.FontPixelHeight;
     font.Bold = o.Bold;
-    font.Orientation = TruncToInt(std::rint(NormalizedAngle(o.Angle) * 10.0));
+    font.Orientation = frame.FontOrientation;
     font.Color = o.BarColor;
     canvas.SetFont(font);
 
-    std::string text = o.Text;
+    std::string& text = FLayout->Text;
+    text = o.Text;
     bool handled = false;
     FType->PrepareText(o, text, handled);
     if (handled)
@@ -754,12 +914,12 @@ void TBarcode::DrawText(float endPosition)
 
     const int n = static_cast<int>(text.size());
     const int c = canvas.TextWidth("0");
-    const int s = ToDots(o.CharSpacing);
+    const int s = frame.CharSpacingDots;
     const double total = static_cast<double>(n) * c + static_cast<double>(n - 1) * s;
     double x = std::rint(ToDots(endPosition + o.LeftQuietZone) / 2.0 - total / 2.0);
-    const double y = ToDots(o.BarHeight);
-    const TPoint2D origin = TextOriginDots(o);
-    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
+    const double y = frame.BarHeightDots;
+    const TPoint2D origin = frame.TextOrigin;
+    const TSinCos sc = frame.Rotation;
     for (char ch : text) {
         TextOutRotated(canvas, origin, sc, x, y, ch);
         x += c + s;
@@ -785,7 +945,11 @@ private:
 class CanvasScope {
 public:
     CanvasScope(TBarcodeOptions& o, TBarcodeCanvas& c) : o_(o) { o_.Canvas = &c; }
-    ~CanvasScope() { o_.Canvas = nullptr; }
+    ~CanvasScope()
+    {
+        o_.Canvas = nullptr;
+        o_.Pattern = nullptr;
+    }
     CanvasScope(const CanvasScope&) = delete;
     CanvasScope& operator=(const CanvasScope&) = delete;
 
@@ -800,10 +964,14 @@ void TBarcode::DrawOn(TBarcodeCanvas& canvas)
     if (!IsValidInput())
         throw EInvalidInputException();
     CanvasScope useCanvas(FOptions, canvas);
-    ClipScope clip(canvas, ToDots(FLeft), ToDots(FTop), ToDots(FLeft + FWidth), ToDots(FTop + FHeight));
+    const TSymbolFrame& frame = Layout().Frame;
+    ClipScope clip(canvas, frame.ClipLeft, frame.ClipTop, frame.ClipRight, frame.ClipBottom);
     const float end = DrawBars();
-    if (FShowText)
+    if (FShowText) {
+        // The text of this pass goes with the bars just drawn.
+        FOptions.Pattern = &FLayout->Pattern;
         DrawText(end);
+    }
 }
 
 void TBarcode::Draw()

@@ -69,6 +69,12 @@ struct TCanvasPoint {
     bool operator==(const TCanvasPoint&) const = default;
 };
 
+// A filled quadrilateral without outline, corners in drawing order.
+struct TCanvasPolygon {
+    std::array<TCanvasPoint, 4> Points;
+    uint32_t Color;
+};
+
 struct TCanvasFont {
     std::string Family;
     bool FixedPitch = true;
@@ -85,6 +91,9 @@ public:
     virtual ~TBarcodeCanvas();
     // A filled quadrilateral without outline.
     virtual void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) = 0;
+    // The bars of a symbol in one call, in order; the same as FillPolygon
+    // for each. Canvases that can take them in bulk override it.
+    virtual void FillPolygons(const TCanvasPolygon* polygons, size_t count);
     // An open polyline with a solid pen and no fill.
     virtual void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) = 0;
     virtual void SetFont(const TCanvasFont& font) = 0;
@@ -121,10 +130,7 @@ private:
 // widths come from the same font metrics the painter canvas uses.
 class TRecordingCanvas final : public TBarcodeCanvas {
 public:
-    struct Polygon {
-        std::array<TCanvasPoint, 4> Points;
-        uint32_t Color;
-    };
+    using Polygon = TCanvasPolygon;
     struct Line {
         std::vector<TCanvasPoint> Points;
         int PenWidth;
@@ -148,6 +154,7 @@ public:
     void Clear();
 
     void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override;
+    void FillPolygons(const TCanvasPolygon* polygons, size_t count) override;
     void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) override;
     void SetFont(const TCanvasFont& font) override;
     int TextWidth(std::string_view text) override;
@@ -171,6 +178,8 @@ private:
 
 // ---- options ---------------------------------------------------------------
 
+struct TSymbolFrame;
+
 // The settings of one symbol as its symbology reads them. TBarcode keeps it
 // as a mirror of its fields.
 struct TBarcodeOptions {
@@ -189,10 +198,39 @@ struct TBarcodeOptions {
     float TextSpacing = 0.2f;
     float BarHeight = 0;  // CalcBarHeight, kept current
     TBarcodeCanvas* Canvas = nullptr;  // not owned
+    // Set by TBarcode while it draws (not owned): the text-independent
+    // layout values of these settings, and the pattern of the bars just
+    // drawn. Code that finds them null works them out itself.
+    const TSymbolFrame* Frame = nullptr;
+    const std::string* Pattern = nullptr;
     int32_t Resolution = 96;           // dots per inch
     uint32_t BarColor = 0xFF000000u;   // bars and text (ARGB)
     uint32_t SpaceColor = 0xFFFFFFFFu;
 };
+
+// Layout values that depend on the settings but not on the text. Drawing
+// a run of texts with the same settings works them out once.
+struct TSymbolFrame {
+    TSinCos Rotation;          // of the options' angle
+    TPoint2D Origin;           // SymbolOrigin, mm
+    TPoint2D TextOrigin;       // TextOriginDots
+    int BarHeightDots = 0;     // the options' bar height
+    int LeftQuietZoneDots = 0;
+    int CharSpacingDots = 0;
+    int LeadingDigitX = 0;     // left quiet zone less the character spacing
+    int FontPixelHeight = 1;
+    int FontOrientation = 0;   // tenths of a degree
+    int ClipLeft = 0, ClipTop = 0, ClipRight = 0, ClipBottom = 0;  // the box
+};
+TSymbolFrame MakeSymbolFrame(const TBarcodeOptions& o);
+// The options' frame, or one worked out into scratch when none is set.
+inline const TSymbolFrame& FrameOf(const TBarcodeOptions& o, TSymbolFrame& scratch)
+{
+    if (o.Frame != nullptr)
+        return *o.Frame;
+    scratch = MakeSymbolFrame(o);
+    return scratch;
+}
 
 // Geometry shared by the drawing code and the symbologies.
 // The bar height, mm, before truncation: the extent of the box across the
@@ -323,6 +361,9 @@ public:
     void FitModuleToWidth();
 
 private:
+    struct TLayoutCache;
+    // The layout cache, brought up to date with the current settings.
+    TLayoutCache& Layout();
     void Changed();
     void UpdateBarHeight();
     // Fits the module without firing a change event of its own.
@@ -351,4 +392,5 @@ private:
     float FCharSpacing = 0.2f;
     bool FFontBold = false;
     float FTextSpacing = 0.2f;
+    std::unique_ptr<TLayoutCache> FLayout;
 };

@@ -44,10 +44,13 @@ constexpr auto kElementIndex = makeIndex([](char c) {
 
 } // namespace
 
-const TBarElement& FindBarElement(char c)
-{
-    return BarElements[kElementIndex[static_cast<unsigned char>(c)]];
-}
+// Every byte maps to a record (0 for the unknown), so the index is unsigned.
+constexpr std::array<uint8_t, 256> BarElementIndex = [] {
+    std::array<uint8_t, 256> idx{};
+    for (int c = 0; c < 256; ++c)
+        idx[c] = static_cast<uint8_t>(kElementIndex[c]);
+    return idx;
+}();
 
 const std::string_view EanSetA[10] = {"2605", "1615", "1516", "0805", "0526", "0625", "0508", "0706", "0607", "2506"};
 const std::string_view EanSetB[10] = {"0517", "0616", "1606", "0535", "1705", "0715", "3505", "1525", "2515", "1507"};

@@ -9,6 +9,8 @@
 // build their patterns from the tables below. Everything here is constant
 // data with no Qt dependency; any thread may read it.
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 // One element character of a pattern string.
@@ -28,9 +30,18 @@ struct TBarElement {
 inline constexpr int BarElementCount = 14;
 extern const TBarElement BarElements[BarElementCount];
 
-// Element record of a pattern character; a character outside the alphabet
+// Index into BarElements of each byte; a character outside the alphabet
 // is a narrow space (the first record).
-const TBarElement& FindBarElement(char c);
+extern const std::array<uint8_t, 256> BarElementIndex;
+inline int BarElementIndexOf(char c)
+{
+    return BarElementIndex[static_cast<unsigned char>(c)];
+}
+// Element record of a pattern character.
+inline const TBarElement& FindBarElement(char c)
+{
+    return BarElements[BarElementIndexOf(c)];
+}
 
 // EAN/UPC digit sets indexed by digit: A = left odd parity (L), B = left
 // even parity (G), C = right-hand (R). Four element characters each; A and
