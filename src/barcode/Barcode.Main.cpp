@@ -30,17 +30,6 @@ int OptionsToDots(const TBarcodeOptions& o, float mm)
     return MmToDots(o.Resolution, 0, mm, o.Zoom);
 }
 
-int TruncToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 double RawBarHeight(const TBarcodeOptions& o)
 {
     // The extent of the box across the symbol's direction, weighted by how
@@ -107,13 +96,6 @@ TSymbolFrame MakeSymbolFrame(const TBarcodeOptions& o)
     f.ClipRight = OptionsToDots(o, o.Left + o.Width);
     f.ClipBottom = OptionsToDots(o, o.Top + o.Height);
     return f;
-}
-
-void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
-{
-    const double px = x * sc.c + y * sc.s + origin.x;
-    const double py = -x * sc.s + y * sc.c + origin.y;
-    canvas.TextOut(TruncToInt(px), TruncToInt(py), std::string_view(&ch, 1));
 }
 
 // ---- canvases ----------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "Barcode.Utils.h"
 
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -248,14 +250,26 @@ double NormalizedAngle(float angle);
 // Millimetres to dots with the options' resolution and zoom, nearest dot.
 int OptionsToDots(const TBarcodeOptions& o, float mm);
 // Truncates toward zero into the int range (NaN gives 0).
-int TruncToInt(double v);
+inline int TruncToInt(double v)
+{
+    if (v < 2147483647.0 && v > -2147483648.0)  // NaN fails both
+        return static_cast<int>(v);
+    if (!std::isfinite(v))
+        return 0;
+    return v > 0 ? INT_MAX : INT_MIN;
+}
 // Width of one pattern character at the given module and ratio, mm.
 inline float ElementWidth(const TBarElement& e, float module, float ratio)
 {
     return module * e.WidthFactor * (e.TimesRatio ? ratio : 1.0f);
 }
 // Writes one character of the text at (x, y) of the text frame, dots.
-void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch);
+inline void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
+{
+    const double px = x * sc.c + y * sc.s + origin.x;
+    const double py = -x * sc.s + y * sc.c + origin.y;
+    canvas.TextOut(TruncToInt(px), TruncToInt(py), std::string_view(&ch, 1));
+}
 
 // ---- registry --------------------------------------------------------------
 

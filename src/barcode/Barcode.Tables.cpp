@@ -223,13 +223,13 @@ constexpr TCode128 Code128Table[Code128Count] = {
     {' ', ' ', "  ", "311141"},
     {' ', ' ', "  ", "411131"},
 };
-constexpr auto kCode128AIndex = makeIndex([](char c) {
+constexpr auto kCode128AIndexTable = makeIndex([](char c) {
     for (int i = 0; i < Code128Count; ++i)
         if (Code128Table[i].SetA == c)
             return i;
     return -1;
 });
-constexpr auto kCode128BIndex = makeIndex([](char c) {
+constexpr auto kCode128BIndexTable = makeIndex([](char c) {
     for (int i = 0; i < Code128Count; ++i)
         if (Code128Table[i].SetB == c)
             return i;
@@ -355,15 +355,8 @@ const std::string_view Code39FullAscii[128] = {
 };
 
 
-int FindCode128A(char c)
-{
-    return kCode128AIndex[static_cast<unsigned char>(c)];
-}
-
-int FindCode128B(char c)
-{
-    return kCode128BIndex[static_cast<unsigned char>(c)];
-}
+const std::array<int8_t, 256> Code128AIndex = kCode128AIndexTable;
+const std::array<int8_t, 256> Code128BIndex = kCode128BIndexTable;
 
 int FindCode128C(std::string_view pair)
 {

@@ -98,8 +98,16 @@ inline constexpr std::string_view Code128StartBPattern = "211214";
 inline constexpr std::string_view Code128StartCPattern = "211232";
 inline constexpr std::string_view Code128StopPattern = "2331112";
 // First value whose column holds the character / two-digit text, -1 when none.
-int FindCode128A(char c);
-int FindCode128B(char c);
+extern const std::array<int8_t, 256> Code128AIndex;
+extern const std::array<int8_t, 256> Code128BIndex;
+inline int FindCode128A(char c)
+{
+    return Code128AIndex[static_cast<unsigned char>(c)];
+}
+inline int FindCode128B(char c)
+{
+    return Code128BIndex[static_cast<unsigned char>(c)];
+}
 int FindCode128C(std::string_view pair);
 
 // Code 93: 47 records in value order; the four shift characters are
