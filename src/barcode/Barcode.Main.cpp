@@ -12,6 +12,12 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---- geometry ----------------------------------------------------------------
 
@@ -102,10 +108,10 @@ TSymbolFrame MakeSymbolFrame(const TBarcodeOptions& o)
 
 TBarcodeCanvas::~TBarcodeCanvas() = default;
 
-void TBarcodeCanvas::FillPolygons(const TCanvasPolygon* polygons, size_t count)
+void TBarcodeCanvas::FillPolygons(TPolygonBuffer& polygons)
 {
-    for (size_t i = 0; i < count; ++i)
-        FillPolygon(polygons[i].Points, polygons[i].Color);
+    for (const TCanvasPolygon& p : polygons)
+        FillPolygon(p.Points, p.Color);
 }
 
 namespace {
@@ -251,9 +257,13 @@ void TRecordingCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, ui
     Polygons.push_back({points, color});
 }
 
-void TRecordingCanvas::FillPolygons(const TCanvasPolygon* polygons, size_t count)
+void TRecordingCanvas::FillPolygons(TPolygonBuffer& polygons)
 {
-    Polygons.insert(Polygons.end(), polygons, polygons + count);
+    // The first batch since Clear trades storage instead of copying.
+    if (Polygons.empty())
+        Polygons.swap(polygons);
+    else
+        Polygons.insert(Polygons.end(), polygons.begin(), polygons.end());
 }
 
 void TRecordingCanvas::Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color)
@@ -356,13 +366,31 @@ struct TBarcode::TLayoutCache {
     // At right angles with finite sizes, each corner coordinate depends on
     // one of x and y only, so a bar edge is converted once and shared.
     bool AxisAligned = false;
-    // The per-character end coordinates, dots, in the axis-aligned case:
-    // the coordinate that depends on y.
-    int Across0[BarElementCount];
-    int Across1[BarElementCount];
+    // Per element character in the axis-aligned case: width (mm and in
+    // Unit), the two end coordinates across the symbol (dots) and colour.
+    struct alignas(16) Step {
+        // The polygon's first and second halves (two corners each) with
+        // the along-coordinate lanes zero, ready to be or-ed with it.
+        int32_t half0[4];
+        int32_t half1[4];
+        double w;
+        int64_t units;
+        int across0, across1;
+        uint32_t color;
+    };
+    Step Steps[BarElementCount];
+    // When the quiet zone and every width are whole multiples of Unit (a
+    // power of two), running sums below 2^53 units are exact in double,
+    // so x can be summed in integers without the additions waiting on each
+    // other and still be the very double the plain running sum gives.
+    bool ExactUnits = false;
+    double Unit = 1;
+    int64_t StartUnits = 0;
+    int64_t MaxUnits = 0;
+    double MaxWidth = 0;  // largest |width|, mm
 
     std::string Pattern;
-    std::vector<TCanvasPolygon> Polygons;
+    TPolygonBuffer Polygons;
     std::string Text;  // the human-readable text being prepared
 };
 
@@ -435,17 +463,64 @@ TBarcode::TLayoutCache& TBarcode::Layout()
     const bool level = sc.s == 0 && (sc.c == 1 || sc.c == -1);
     const bool upright = sc.c == 0 && (sc.s == 1 || sc.s == -1);
     L.AxisAligned = finite && (level || upright);
-    if (L.AxisAligned) {
-        const TPoint2D origin = L.Frame.Origin;
-        for (int i = 0; i < BarElementCount; ++i) {
-            const TLayoutCache::Shape& sh = L.Shapes[i];
-            if (level) {
-                L.Across0[i] = barDots(L.ToDots, sh.y0 * sc.c + origin.y);
-                L.Across1[i] = barDots(L.ToDots, sh.y1 * sc.c + origin.y);
-            } else {
-                L.Across0[i] = barDots(L.ToDots, sh.y0 * sc.s + origin.x);
-                L.Across1[i] = barDots(L.ToDots, sh.y1 * sc.s + origin.x);
-            }
+    if (!L.AxisAligned)
+        return L;
+    const TPoint2D origin = L.Frame.Origin;
+    for (int i = 0; i < BarElementCount; ++i) {
+        const TLayoutCache::Shape& sh = L.Shapes[i];
+        TLayoutCache::Step& st = L.Steps[i];
+        st.w = sh.w;
+        st.color = sh.color;
+        if (level) {
+            st.across0 = barDots(L.ToDots, sh.y0 * sc.c + origin.y);
+            st.across1 = barDots(L.ToDots, sh.y1 * sc.c + origin.y);
+            // (left, a0) (left, a1) | (right, a1) (right, a0)
+            const int32_t h0[4] = {0, st.across0, 0, st.across1};
+            const int32_t h1[4] = {0, st.across1, 0, st.across0};
+            std::copy(h0, h0 + 4, st.half0);
+            std::copy(h1, h1 + 4, st.half1);
+        } else {
+            st.across0 = barDots(L.ToDots, sh.y0 * sc.s + origin.x);
+            st.across1 = barDots(L.ToDots, sh.y1 * sc.s + origin.x);
+            // (a0, left) (a1, left) | (a1, right) (a0, right)
+            const int32_t h0[4] = {st.across0, 0, st.across1, 0};
+            const int32_t h1[4] = {st.across1, 0, st.across0, 0};
+            std::copy(h0, h0 + 4, st.half0);
+            std::copy(h1, h1 + 4, st.half1);
+        }
+    }
+    // The finest binary unit of the quiet zone and the widths (all floats,
+    // 24-bit significands). A quiet zone of -0 stays on the plain sum: it
+    // alone could keep a zero sum negative.
+    const double start = o.LeftQuietZone;
+    int unitExp = INT_MAX;
+    int topExp = INT_MIN;
+    auto note = [&](double v) {
+        if (v == 0)
+            return;
+        int e = 0;
+        std::frexp(v, &e);
+        unitExp = std::min(unitExp, e - 24);
+        topExp = std::max(topExp, e);
+    };
+    note(start);
+    L.MaxWidth = 0;
+    for (const TLayoutCache::Step& st : L.Steps) {
+        note(st.w);
+        L.MaxWidth = std::max(L.MaxWidth, std::fabs(st.w));
+    }
+    L.ExactUnits = !(start == 0 && std::signbit(start));
+    if (unitExp == INT_MAX)
+        unitExp = 0;  // every value is zero
+    else
+        L.ExactUnits = L.ExactUnits && unitExp > -1000 && topExp - unitExp <= 53;
+    if (L.ExactUnits) {
+        L.Unit = std::ldexp(1.0, unitExp);
+        L.StartUnits = static_cast<int64_t>(std::ldexp(start, -unitExp));
+        L.MaxUnits = 0;
+        for (TLayoutCache::Step& st : L.Steps) {
+            st.units = static_cast<int64_t>(std::ldexp(st.w, -unitExp));
+            L.MaxUnits = std::max(L.MaxUnits, st.units < 0 ? -st.units : st.units);
         }
     }
     return L;
@@ -806,29 +881,91 @@ float TBarcode::DrawBars()
     L.Polygons.resize(pattern.size());
     TCanvasPolygon* out = L.Polygons.data();
     double x = o.LeftQuietZone;
-    if (L.AxisAligned && sc.s == 0) {
-        // Level: x gives the x coordinate, y the y coordinate.
-        int left = barDots(toDots, x * sc.c + origin.x);
-        for (char ch : pattern) {
-            const int i = BarElementIndexOf(ch);
-            const TLayoutCache::Shape& sh = L.Shapes[i];
-            x += sh.w;
-            const int right = barDots(toDots, x * sc.c + origin.x);
-            const int y0 = L.Across0[i], y1 = L.Across1[i];
-            *out++ = {{{{left, y0}, {left, y1}, {right, y1}, {right, y0}}}, sh.color};
-            left = right;
-        }
-    } else if (L.AxisAligned) {
-        // Upright: x gives the y coordinate, y the x coordinate.
-        int left = barDots(toDots, -x * sc.s + origin.y);
-        for (char ch : pattern) {
-            const int i = BarElementIndexOf(ch);
-            const TLayoutCache::Shape& sh = L.Shapes[i];
-            x += sh.w;
-            const int right = barDots(toDots, -x * sc.s + origin.y);
-            const int x0 = L.Across0[i], x1 = L.Across1[i];
-            *out++ = {{{{x0, left}, {x1, left}, {x1, right}, {x0, right}}}, sh.color};
-            left = right;
+    if (L.AxisAligned) {
+        const size_t n = pattern.size();
+        // Exact integer sums while no running sum can reach 2^53 units.
+        const bool exact = L.ExactUnits && L.MaxUnits > 0 &&
+                           static_cast<double>(n) < (9007199254740992.0 - std::fabs(static_cast<double>(L.StartUnits))) /
+                                                        static_cast<double>(L.MaxUnits);
+        // Level: x gives the x coordinate (x cos + x0); upright, the y
+        // coordinate (-x sin + y0). Either product is exact.
+        const bool level = sc.s == 0;
+        const double along = level ? sc.c : -sc.s;
+        const double offset = level ? origin.x : origin.y;
+        // Every coordinate is within the quiet zone and n widths of the
+        // origin; with that far from the int range no conversion needs
+        // the overflow test.
+        const double reach = std::fabs(x) + static_cast<double>(n) * L.MaxWidth + std::fabs(offset);
+        const bool inRange = std::isfinite(toDots) && reach * std::fabs(toDots) < 1.0e9;
+        auto run = [&](auto levelTag, auto exactTag, auto inRangeTag) {
+            constexpr bool Level = decltype(levelTag)::value;
+            constexpr bool Exact = decltype(exactTag)::value;
+            constexpr bool InRange = decltype(inRangeTag)::value;
+            auto toInt = [toDots](double mm) {
+                if constexpr (InRange)
+                    return RoundToInt(static_cast<float>(static_cast<float>(mm) * toDots));
+                else
+                    return barDots(toDots, mm);
+            };
+            int64_t units = L.StartUnits;
+            const double unit = L.Unit;
+            // x along = units (unit along) exactly: unit is a power of two
+            // and along is +-1.
+            const double unitAlong = unit * along;
+            int left = toInt(x * along + offset);
+#if defined(__SSE2__)
+            // The along coordinate sits in lanes 0 and 2 (level) or 1 and 3.
+            auto spread = [](int v) {
+                const __m128i r = _mm_cvtsi32_si128(v);
+                return Level ? _mm_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 1, 0)) : _mm_shuffle_epi32(r, _MM_SHUFFLE(0, 1, 0, 1));
+            };
+            __m128i leftLanes = spread(left);
+#endif
+            for (char ch : pattern) {
+                const TLayoutCache::Step& st = L.Steps[BarElementIndexOf(ch)];
+                double mm;
+                if constexpr (Exact) {
+                    units += st.units;
+                    mm = static_cast<double>(units) * unitAlong + offset;
+                } else {
+                    x += st.w;
+                    mm = x * along + offset;
+                }
+                const int right = toInt(mm);
+                TCanvasPolygon& p = *out++;
+#if defined(__SSE2__)
+                const __m128i rightLanes = spread(right);
+                static_assert(sizeof(TCanvasPolygon) == 36 && offsetof(TCanvasPolygon, Color) == 32);
+                auto* bytes = reinterpret_cast<unsigned char*>(&p);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
+                                 _mm_or_si128(leftLanes, _mm_load_si128(reinterpret_cast<const __m128i*>(st.half0))));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16),
+                                 _mm_or_si128(rightLanes, _mm_load_si128(reinterpret_cast<const __m128i*>(st.half1))));
+                leftLanes = rightLanes;
+#else
+                if constexpr (Level)
+                    p.Points = {{{left, st.across0}, {left, st.across1}, {right, st.across1}, {right, st.across0}}};
+                else
+                    p.Points = {{{st.across0, left}, {st.across1, left}, {st.across1, right}, {st.across0, right}}};
+#endif
+                p.Color = st.color;
+                left = right;
+            }
+            if constexpr (Exact)
+                x = static_cast<double>(units) * unit;
+        };
+        using T = std::true_type;
+        using F = std::false_type;
+        if (level) {
+            if (exact)
+                inRange ? run(T{}, T{}, T{}) : run(T{}, T{}, F{});
+            else
+                inRange ? run(T{}, F{}, T{}) : run(T{}, F{}, F{});
+        } else {
+            if (exact)
+                inRange ? run(F{}, T{}, T{}) : run(F{}, T{}, F{});
+            else
+                inRange ? run(F{}, F{}, T{}) : run(F{}, F{}, F{});
         }
     } else {
         auto corner = [&](double cx, double cy) {
@@ -856,7 +993,7 @@ float TBarcode::DrawBars()
             previous = &sh;
         }
     }
-    canvas.FillPolygons(L.Polygons.data(), L.Polygons.size());
+    canvas.FillPolygons(L.Polygons);
     const auto end = static_cast<float>(x);
     FType->DrawExtras(o, 1, end);
     return end;

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
+#include <type_traits>
 
 class QPainter;
 class TBarcodeType;
@@ -77,6 +79,32 @@ struct TCanvasPolygon {
     uint32_t Color;
 };
 
+// Leaves elements of trivial types uninitialised when a vector grows, for
+// buffers that are written in full right after they are sized.
+template <typename T>
+struct TNoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TNoInitAllocator<U>;
+    };
+    TNoInitAllocator() = default;
+    template <typename U>
+    TNoInitAllocator(const TNoInitAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using TPolygonBuffer = std::vector<TCanvasPolygon, TNoInitAllocator<TCanvasPolygon>>;
+
 struct TCanvasFont {
     std::string Family;
     bool FixedPitch = true;
@@ -94,8 +122,9 @@ public:
     // A filled quadrilateral without outline.
     virtual void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) = 0;
     // The bars of a symbol in one call, in order; the same as FillPolygon
-    // for each. Canvases that can take them in bulk override it.
-    virtual void FillPolygons(const TCanvasPolygon* polygons, size_t count);
+    // for each. Canvases that can take them in bulk override it and may
+    // take the vector's storage, leaving it with unspecified contents.
+    virtual void FillPolygons(TPolygonBuffer& polygons);
     // An open polyline with a solid pen and no fill.
     virtual void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) = 0;
     virtual void SetFont(const TCanvasFont& font) = 0;
@@ -156,7 +185,7 @@ public:
     void Clear();
 
     void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override;
-    void FillPolygons(const TCanvasPolygon* polygons, size_t count) override;
+    void FillPolygons(TPolygonBuffer& polygons) override;
     void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) override;
     void SetFont(const TCanvasFont& font) override;
     int TextWidth(std::string_view text) override;
@@ -164,7 +193,7 @@ public:
     void PushClip(int left, int top, int right, int bottom) override;
     void PopClip() override;
 
-    std::vector<Polygon> Polygons;
+    TPolygonBuffer Polygons;
     std::vector<Line> Lines;
     std::vector<Text> Texts;
     std::vector<Clip> Clips;  // every clip pushed, in order
