@@ -108,6 +108,12 @@ TSymbolFrame MakeSymbolFrame(const TBarcodeOptions& o)
 
 TBarcodeCanvas::~TBarcodeCanvas() = default;
 
+void TBarcodeCanvas::TextOutChars(const TCanvasPoint* positions, std::string_view chars)
+{
+    for (size_t i = 0; i < chars.size(); ++i)
+        TextOut(positions[i].x, positions[i].y, chars.substr(i, 1));
+}
+
 void TBarcodeCanvas::FillPolygons(TPolygonBuffer& polygons)
 {
     for (const TCanvasPolygon& p : polygons)
@@ -293,6 +299,14 @@ void TRecordingCanvas::TextOut(int x, int y, std::string_view text)
 {
     if (recordText_)
         Texts.push_back({x, y, std::string(text), Font});
+}
+
+void TRecordingCanvas::TextOutChars(const TCanvasPoint* positions, std::string_view chars)
+{
+    if (!recordText_)
+        return;
+    for (size_t i = 0; i < chars.size(); ++i)
+        Texts.push_back({positions[i].x, positions[i].y, std::string(1, chars[i]), Font});
 }
 
 void TRecordingCanvas::PushClip(int left, int top, int right, int bottom)
@@ -870,7 +884,7 @@ float TBarcode::DrawBars()
     if (o.Canvas == nullptr)
         return o.LeftQuietZone;
     TBarcodeCanvas& canvas = *o.Canvas;
-    TLayoutCache& L = Layout();
+    TLayoutCache& L = o.Frame == &FLayout->Frame ? *FLayout : Layout();
     FType->DrawExtras(o, 0, 0);
     std::string& pattern = L.Pattern;
     FType->EncodeTo(o, pattern);
@@ -1005,7 +1019,7 @@ void TBarcode::DrawText(float endPosition)
     if (o.Canvas == nullptr)
         return;
     TBarcodeCanvas& canvas = *o.Canvas;
-    const TSymbolFrame& frame = Layout().Frame;
+    const TSymbolFrame& frame = o.Frame == &FLayout->Frame ? FLayout->Frame : Layout().Frame;
     // The symbology's text code reads the frame through the options.
     const TSymbolFrame* const previousFrame = o.Frame;
     o.Frame = &frame;
@@ -1037,12 +1051,12 @@ void TBarcode::DrawText(float endPosition)
     const double total = static_cast<double>(n) * c + static_cast<double>(n - 1) * s;
     double x = std::rint(ToDots(endPosition + o.LeftQuietZone) / 2.0 - total / 2.0);
     const double y = frame.BarHeightDots;
-    const TPoint2D origin = frame.TextOrigin;
-    const TSinCos sc = frame.Rotation;
+    TTextRun run(canvas, frame.TextOrigin, frame.Rotation);
     for (char ch : text) {
-        TextOutRotated(canvas, origin, sc, x, y, ch);
+        run.Add(x, y, ch);
         x += c + s;
     }
+    run.Flush();
 }
 
 namespace {
@@ -1067,6 +1081,7 @@ public:
     ~CanvasScope()
     {
         o_.Canvas = nullptr;
+        o_.Frame = nullptr;
         o_.Pattern = nullptr;
     }
     CanvasScope(const CanvasScope&) = delete;
@@ -1083,7 +1098,10 @@ void TBarcode::DrawOn(TBarcodeCanvas& canvas)
     if (!IsValidInput())
         throw EInvalidInputException();
     CanvasScope useCanvas(FOptions, canvas);
+    // Up to date for the whole pass: the settings cannot change while
+    // drawing, so DrawBars and DrawText take the frame as it is.
     const TSymbolFrame& frame = Layout().Frame;
+    FOptions.Frame = &frame;
     ClipScope clip(canvas, frame.ClipLeft, frame.ClipTop, frame.ClipRight, frame.ClipBottom);
     const float end = DrawBars();
     if (FShowText) {

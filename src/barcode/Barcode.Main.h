@@ -133,6 +133,9 @@ public:
     // Writes the text with the top-left of its cell at (x, y), rotated by the
     // font's orientation around that point.
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // One character of chars at each position, in order; the same as
+    // TextOut for each.
+    virtual void TextOutChars(const TCanvasPoint* positions, std::string_view chars);
     // Narrows drawing to [left, right) x [top, bottom) within any clip in
     // force; PopClip brings back exactly the state before.
     virtual void PushClip(int left, int top, int right, int bottom) = 0;
@@ -190,6 +193,7 @@ public:
     void SetFont(const TCanvasFont& font) override;
     int TextWidth(std::string_view text) override;
     void TextOut(int x, int y, std::string_view text) override;
+    void TextOutChars(const TCanvasPoint* positions, std::string_view chars) override;
     void PushClip(int left, int top, int right, int bottom) override;
     void PopClip() override;
 
@@ -292,13 +296,48 @@ inline float ElementWidth(const TBarElement& e, float module, float ratio)
 {
     return module * e.WidthFactor * (e.TimesRatio ? ratio : 1.0f);
 }
-// Writes one character of the text at (x, y) of the text frame, dots.
-inline void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
+// Where a character at (x, y) of the text frame goes on the canvas, dots.
+inline TCanvasPoint TextPointRotated(TPoint2D origin, TSinCos sc, double x, double y)
 {
     const double px = x * sc.c + y * sc.s + origin.x;
     const double py = -x * sc.s + y * sc.c + origin.y;
-    canvas.TextOut(TruncToInt(px), TruncToInt(py), std::string_view(&ch, 1));
+    return {TruncToInt(px), TruncToInt(py)};
 }
+// Writes one character of the text at (x, y) of the text frame, dots.
+inline void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
+{
+    const TCanvasPoint p = TextPointRotated(origin, sc, x, y);
+    canvas.TextOut(p.x, p.y, std::string_view(&ch, 1));
+}
+
+// The characters of one text, placed as TextOutRotated places them and
+// handed to the canvas together. Flush before anything else is drawn.
+class TTextRun {
+public:
+    TTextRun(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc) : canvas_(canvas), origin_(origin), sc_(sc) {}
+    void Add(double x, double y, char ch)
+    {
+        at_[count_] = TextPointRotated(origin_, sc_, x, y);
+        chars_[count_] = ch;
+        if (++count_ == kCapacity)
+            Flush();
+    }
+    void Flush()
+    {
+        if (count_ > 0)
+            canvas_.TextOutChars(at_, std::string_view(chars_, count_));
+        count_ = 0;
+    }
+
+private:
+    static constexpr size_t kCapacity = 32;
+    TBarcodeCanvas& canvas_;
+    TPoint2D origin_;
+    TSinCos sc_;
+    size_t count_ = 0;
+    TCanvasPoint at_[kCapacity];
+    char chars_[kCapacity];
+};
 
 // ---- registry --------------------------------------------------------------
 

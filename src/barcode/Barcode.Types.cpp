@@ -642,26 +642,28 @@ void drawRetailText(const TBarcodeOptions& o, std::string_view pattern, std::str
         widths[i] = ElementWidth(BarElements[i], o.Module, ratio);
     // Each group is summed from its first element on, in order; the four
     // sums are independent, so they run side by side.
-    int first[4], count[4], longest = 0;
+    int first[4], count[4];
     for (int g = 0; g < 4; ++g) {
         const int last = std::min(ranges[g][1], static_cast<int>(pattern.size()));
         first[g] = ranges[g][0] - 1;
         count[g] = std::max(0, last - ranges[g][0] + 1);
-        longest = std::max(longest, count[g]);
     }
-    // Four named accumulators stay in registers.
-    float m0 = 0, m1 = 0, m2 = 0, m3 = 0;
     auto w = [&](int g, int k) { return widths[BarElementIndexOf(pattern[first[g] + k])]; };
-    for (int k = 0; k < longest; ++k) {
-        if (k < count[0])
-            m0 += w(0, k);
-        if (k < count[1])
-            m1 += w(1, k);
-        if (k < count[2])
-            m2 += w(2, k);
-        if (k < count[3])
-            m3 += w(3, k);
+    float m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    for (int k = 0; k < count[0]; ++k)
+        m0 += w(0, k);
+    for (int k = 0; k < count[2]; ++k)
+        m2 += w(2, k);
+    // The halves side by side, two chains in registers, while both last.
+    const int both = std::min(count[1], count[3]);
+    for (int k = 0; k < both; ++k) {
+        m1 += w(1, k);
+        m3 += w(3, k);
     }
+    for (int k = both; k < count[1]; ++k)
+        m1 += w(1, k);
+    for (int k = both; k < count[3]; ++k)
+        m3 += w(3, k);
     const float mm[4] = {m0, m1, m2, m3};
     int groups[4];
     for (int g = 0; g < 4; ++g)
@@ -673,21 +675,23 @@ void drawRetailText(const TBarcodeOptions& o, std::string_view pattern, std::str
     const TSinCos sc = frame.Rotation;
     const int lqz = frame.LeftQuietZoneDots;
 
+    TTextRun run(canvas, origin, sc);
     size_t next = 0;
     if (leadingDigit) {
         const double x = frame.LeadingDigitX - c;
-        TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
+        run.Add(x, y, digits[next++]);
     }
     const int n = static_cast<int>((digits.size() - next) / 2);
     auto group = [&](double x, int width) {
         const int gap = static_cast<int>(std::floor(static_cast<double>(width - n * c) / (n - 1)));
         for (int i = 0; i < n; ++i) {
-            TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
+            run.Add(x, y, digits[next++]);
             x += c + gap;
         }
     };
     group(lqz + startGuard + 1, leftHalf);
     group(lqz + startGuard + leftHalf + centreGuard, rightHalf);
+    run.Flush();
 }
 
 // The pattern of the bars drawn in this pass, or the text's pattern.
