@@ -2,7 +2,8 @@
 // encoder in the same binary, and rasterising at printer resolution.
 //
 // Each iteration handles a whole batch (100,000 values, or 10,000 rasters);
-// compare the two engines by their times per batch.
+// compare the two engines by their times per batch. The ratio benchmarks
+// run both over the same values in alternating chunks and report ours/zint.
 
 #include "Barcode.Main.h"
 #include "Barcode.Types.h"
@@ -14,8 +15,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +95,78 @@ void runZint(benchmark::State& state, int symbology, const std::vector<std::stri
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Thread CPU time, ns: time the thread spent off the core (a loaded
+// machine) counts for neither engine.
+double threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// Both engines over the same values in alternating chunks, so that both
+// see the same machine conditions; reports each one's best time per value
+// over the chunks and their ratio.
+void runRatio(benchmark::State& state, TBarcodeKind kind, bool check, int symbology,
+              const std::vector<std::string>& values)
+{
+    constexpr size_t kChunk = 10000;
+    TBarcode bc;
+    bc.SetKind(kind);
+    bc.SetCheckSum(check);
+    bc.SetResolution(203);
+    bc.SetBounds(0, 0, 60, 15);
+    TRecordingCanvas canvas(false);
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
+    double bestOurs = 1e300, bestZint = 1e300;
+    size_t polygons = 0;
+    int width = 0;
+    for (auto _ : state) {
+        for (size_t first = 0; first < values.size(); first += kChunk) {
+            const size_t last = std::min(values.size(), first + kChunk);
+            const double t0 = threadNs();
+            for (size_t i = first; i < last; ++i) {
+                bc.SetText(values[i]);
+                canvas.Clear();
+                bc.DrawOn(canvas);
+                polygons += canvas.Polygons.size();
+            }
+            const double t1 = threadNs();
+            for (size_t i = first; i < last; ++i) {
+                const std::string& v = values[i];
+                ZBarcode_Clear(s.get());
+                s->symbology = symbology;
+                s->input_mode = DATA_MODE;
+                if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(v.data()),
+                                    static_cast<int>(v.size())) >= ZINT_ERROR)
+                    state.SkipWithError("reference encoder failed");
+                width += s->width;
+            }
+            const double t2 = threadNs();
+            const auto n = static_cast<double>(last - first);
+            bestOurs = std::min(bestOurs, (t1 - t0) / n);
+            bestZint = std::min(bestZint, (t2 - t1) / n);
+        }
+    }
+    benchmark::DoNotOptimize(polygons);
+    benchmark::DoNotOptimize(width);
+    state.counters["ours_ns"] = bestOurs;
+    state.counters["zint_ns"] = bestZint;
+    state.counters["ratio"] = bestOurs / bestZint;
+}
+
+void BM_Ratio_EAN13(benchmark::State& state)
+{
+    static const auto values = ean13Values(kValues);
+    runRatio(state, bkEAN13, true, BARCODE_EANX, values);
+}
+
+void BM_Ratio_Code128B(benchmark::State& state)
+{
+    static const auto values = code128Values(kValues);
+    runRatio(state, bkCode128B, false, BARCODE_CODE128B, values);
+}
+
 void BM_Ours_EAN13(benchmark::State& state)
 {
     static const auto values = ean13Values(kValues);
@@ -166,6 +241,8 @@ BENCHMARK(BM_Ours_EAN13)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zint_EAN13)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Code128B)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zint_Code128B)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_EAN13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_Code128B)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_EAN13_203dpi_Gray8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_EAN13_203dpi_Gray8_ToMono)->Unit(benchmark::kMillisecond);
 

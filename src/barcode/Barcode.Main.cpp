@@ -9,8 +9,15 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---- geometry ----------------------------------------------------------------
 
@@ -27,17 +34,6 @@ double NormalizedAngle(float angle)
 int OptionsToDots(const TBarcodeOptions& o, float mm)
 {
     return MmToDots(o.Resolution, 0, mm, o.Zoom);
-}
-
-int TruncToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
 }
 
 double RawBarHeight(const TBarcodeOptions& o)
@@ -89,16 +85,40 @@ TPoint2D TextOriginDots(const TBarcodeOptions& o)
     return RotatedBoxOrigin({d(o.Left), d(o.Top)}, {d(o.Width), d(o.Height)}, SinCosDegrees(a));
 }
 
-void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
+TSymbolFrame MakeSymbolFrame(const TBarcodeOptions& o)
 {
-    const double px = x * sc.c + y * sc.s + origin.x;
-    const double py = -x * sc.s + y * sc.c + origin.y;
-    canvas.TextOut(TruncToInt(px), TruncToInt(py), std::string_view(&ch, 1));
+    TSymbolFrame f;
+    f.Rotation = SinCosDegrees(NormalizedAngle(o.Angle));
+    f.Origin = SymbolOrigin(o);
+    f.TextOrigin = TextOriginDots(o);
+    f.BarHeightDots = OptionsToDots(o, o.BarHeight);
+    f.LeftQuietZoneDots = OptionsToDots(o, o.LeftQuietZone);
+    f.CharSpacingDots = OptionsToDots(o, o.CharSpacing);
+    f.LeadingDigitX = OptionsToDots(o, o.LeftQuietZone - o.CharSpacing);
+    f.FontPixelHeight = OptionsToDots(o, o.FontHeight);
+    f.FontOrientation = TruncToInt(std::rint(NormalizedAngle(o.Angle) * 10.0));
+    f.ClipLeft = OptionsToDots(o, o.Left);
+    f.ClipTop = OptionsToDots(o, o.Top);
+    f.ClipRight = OptionsToDots(o, o.Left + o.Width);
+    f.ClipBottom = OptionsToDots(o, o.Top + o.Height);
+    return f;
 }
 
 // ---- canvases ----------------------------------------------------------------
 
 TBarcodeCanvas::~TBarcodeCanvas() = default;
+
+void TBarcodeCanvas::TextOutChars(const TCanvasPoint* positions, std::string_view chars)
+{
+    for (size_t i = 0; i < chars.size(); ++i)
+        TextOut(positions[i].x, positions[i].y, chars.substr(i, 1));
+}
+
+void TBarcodeCanvas::FillPolygons(TPolygonBuffer& polygons)
+{
+    for (const TCanvasPolygon& p : polygons)
+        FillPolygon(p.Points, p.Color);
+}
 
 namespace {
 
@@ -243,6 +263,15 @@ void TRecordingCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, ui
     Polygons.push_back({points, color});
 }
 
+void TRecordingCanvas::FillPolygons(TPolygonBuffer& polygons)
+{
+    // The first batch since Clear trades storage instead of copying.
+    if (Polygons.empty())
+        Polygons.swap(polygons);
+    else
+        Polygons.insert(Polygons.end(), polygons.begin(), polygons.end());
+}
+
 void TRecordingCanvas::Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color)
 {
     Lines.push_back({std::vector<TCanvasPoint>(points, points + count), penWidth, color});
@@ -270,6 +299,14 @@ void TRecordingCanvas::TextOut(int x, int y, std::string_view text)
 {
     if (recordText_)
         Texts.push_back({x, y, std::string(text), Font});
+}
+
+void TRecordingCanvas::TextOutChars(const TCanvasPoint* positions, std::string_view chars)
+{
+    if (!recordText_)
+        return;
+    for (size_t i = 0; i < chars.size(); ++i)
+        Texts.push_back({positions[i].x, positions[i].y, std::string(1, chars[i]), Font});
 }
 
 void TRecordingCanvas::PushClip(int left, int top, int right, int bottom)
@@ -323,7 +360,187 @@ std::unique_ptr<TBarcodeType> CreateBarcodeType(TBarcodeKind kind)
 
 // ---- TBarcode --------------------------------------------------------------------
 
-TBarcode::TBarcode()
+// What drawing needs besides the text, kept while the settings stay the
+// same, and buffers reused from one drawing to the next.
+struct TBarcode::TLayoutCache {
+    // The settings the values below belong to (text and canvas aside).
+    TBarcodeOptions Key;
+    TBarcodeKind KeyKind = bkEAN13;
+    bool Valid = false;
+
+    TSymbolFrame Frame;
+    // Per element character: width, start and end across the symbol (mm)
+    // and colour.
+    struct Shape {
+        double w, y0, y1;
+        uint32_t color;
+    };
+    Shape Shapes[BarElementCount];
+    double ToDots = 0;  // mm to dots, as the bar corners convert
+    // At right angles with finite sizes, each corner coordinate depends on
+    // one of x and y only, so a bar edge is converted once and shared.
+    bool AxisAligned = false;
+    // Per element character in the axis-aligned case: width (mm and in
+    // Unit), the two end coordinates across the symbol (dots) and colour.
+    struct alignas(16) Step {
+        // The polygon's first and second halves (two corners each) with
+        // the along-coordinate lanes zero, ready to be or-ed with it.
+        int32_t half0[4];
+        int32_t half1[4];
+        double w;
+        int64_t units;
+        int across0, across1;
+        uint32_t color;
+    };
+    Step Steps[BarElementCount];
+    // When the quiet zone and every width are whole multiples of Unit (a
+    // power of two), running sums below 2^53 units are exact in double,
+    // so x can be summed in integers without the additions waiting on each
+    // other and still be the very double the plain running sum gives.
+    bool ExactUnits = false;
+    double Unit = 1;
+    int64_t StartUnits = 0;
+    int64_t MaxUnits = 0;
+    double MaxWidth = 0;  // largest |width|, mm
+
+    std::string Pattern;
+    TPolygonBuffer Polygons;
+    std::string Text;  // the human-readable text being prepared
+};
+
+namespace {
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// Equal in every setting the layout reads, bit for bit (so that -0 and 0,
+// or two NaNs, are never mixed up). Text and canvas are not layout.
+bool sameLayout(const TBarcodeOptions& a, const TBarcodeOptions& b)
+{
+    return a.CheckDigit == b.CheckDigit && a.ShowText == b.ShowText && a.Bold == b.Bold && sameBits(a.Left, b.Left) &&
+           sameBits(a.Top, b.Top) && sameBits(a.Width, b.Width) && sameBits(a.Height, b.Height) &&
+           sameBits(a.Zoom, b.Zoom) && sameBits(a.Module, b.Module) && sameBits(a.Ratio, b.Ratio) &&
+           sameBits(a.Angle, b.Angle) && sameBits(a.FontHeight, b.FontHeight) &&
+           sameBits(a.LeftQuietZone, b.LeftQuietZone) && sameBits(a.RightQuietZone, b.RightQuietZone) &&
+           sameBits(a.CharSpacing, b.CharSpacing) && sameBits(a.TextSpacing, b.TextSpacing) &&
+           sameBits(a.BarHeight, b.BarHeight) && a.Resolution == b.Resolution && a.BarColor == b.BarColor &&
+           a.SpaceColor == b.SpaceColor;
+}
+
+// Millimetres to dots for bar corners. Double precision is enough here:
+// the product is stored as a single, as MmToDots stores it.
+inline int barDots(double toDots, double mm)
+{
+    const float v = static_cast<float>(static_cast<float>(mm) * toDots);
+    if (!(std::fabs(v) < 2.0e9f))
+        return std::isnan(v) ? 0 : (v > 0 ? INT_MAX : INT_MIN);
+    return RoundToInt(v);
+}
+
+} // namespace
+
+TBarcode::TLayoutCache& TBarcode::Layout()
+{
+    TLayoutCache& L = *FLayout;
+    const TBarcodeOptions& o = FOptions;
+    if (L.Valid && L.KeyKind == FKind && sameLayout(L.Key, o))
+        return L;
+    L.Key = o;
+    L.Key.Text.clear();
+    L.Key.Canvas = nullptr;
+    L.Key.Frame = nullptr;
+    L.Key.Pattern = nullptr;
+    L.KeyKind = FKind;
+    L.Valid = true;
+
+    L.Frame = MakeSymbolFrame(o);
+    const float ratio = FType->EffectiveRatio(o);
+    const double barHeight = o.BarHeight;
+    const double guardExtra = o.ShowText ? static_cast<double>(o.TextSpacing) + o.FontHeight / 2.0 : 0.0;
+    L.ToDots = static_cast<double>(o.Resolution / MillimetresPerInch) * o.Zoom;
+    bool finite = std::isfinite(o.LeftQuietZone);
+    for (int i = 0; i < BarElementCount; ++i) {
+        const TBarElement& e = BarElements[i];
+        double length = barHeight * e.HeightFactor;
+        if (e.Guard)
+            length += guardExtra;
+        const double shift = e.BottomAligned ? barHeight - length : 0.0;
+        L.Shapes[i] = {ElementWidth(e, o.Module, ratio), shift, length + shift, e.IsBar ? o.BarColor : o.SpaceColor};
+        finite = finite && std::isfinite(L.Shapes[i].w) && std::isfinite(L.Shapes[i].y0) && std::isfinite(L.Shapes[i].y1);
+    }
+    // A corner is (x cos + y sin + origin.x, -x sin + y cos + origin.y).
+    // With one of sine and cosine exactly 0 and the other exactly +-1, the
+    // zero product adds nothing (x and y finite) and the other is exact.
+    const TSinCos sc = L.Frame.Rotation;
+    const bool level = sc.s == 0 && (sc.c == 1 || sc.c == -1);
+    const bool upright = sc.c == 0 && (sc.s == 1 || sc.s == -1);
+    L.AxisAligned = finite && (level || upright);
+    if (!L.AxisAligned)
+        return L;
+    const TPoint2D origin = L.Frame.Origin;
+    for (int i = 0; i < BarElementCount; ++i) {
+        const TLayoutCache::Shape& sh = L.Shapes[i];
+        TLayoutCache::Step& st = L.Steps[i];
+        st.w = sh.w;
+        st.color = sh.color;
+        if (level) {
+            st.across0 = barDots(L.ToDots, sh.y0 * sc.c + origin.y);
+            st.across1 = barDots(L.ToDots, sh.y1 * sc.c + origin.y);
+            // (left, a0) (left, a1) | (right, a1) (right, a0)
+            const int32_t h0[4] = {0, st.across0, 0, st.across1};
+            const int32_t h1[4] = {0, st.across1, 0, st.across0};
+            std::copy(h0, h0 + 4, st.half0);
+            std::copy(h1, h1 + 4, st.half1);
+        } else {
+            st.across0 = barDots(L.ToDots, sh.y0 * sc.s + origin.x);
+            st.across1 = barDots(L.ToDots, sh.y1 * sc.s + origin.x);
+            // (a0, left) (a1, left) | (a1, right) (a0, right)
+            const int32_t h0[4] = {st.across0, 0, st.across1, 0};
+            const int32_t h1[4] = {st.across1, 0, st.across0, 0};
+            std::copy(h0, h0 + 4, st.half0);
+            std::copy(h1, h1 + 4, st.half1);
+        }
+    }
+    // The finest binary unit of the quiet zone and the widths (all floats,
+    // 24-bit significands). A quiet zone of -0 stays on the plain sum: it
+    // alone could keep a zero sum negative.
+    const double start = o.LeftQuietZone;
+    int unitExp = INT_MAX;
+    int topExp = INT_MIN;
+    auto note = [&](double v) {
+        if (v == 0)
+            return;
+        int e = 0;
+        std::frexp(v, &e);
+        unitExp = std::min(unitExp, e - 24);
+        topExp = std::max(topExp, e);
+    };
+    note(start);
+    L.MaxWidth = 0;
+    for (const TLayoutCache::Step& st : L.Steps) {
+        note(st.w);
+        L.MaxWidth = std::max(L.MaxWidth, std::fabs(st.w));
+    }
+    L.ExactUnits = !(start == 0 && std::signbit(start));
+    if (unitExp == INT_MAX)
+        unitExp = 0;  // every value is zero
+    else
+        L.ExactUnits = L.ExactUnits && unitExp > -1000 && topExp - unitExp <= 53;
+    if (L.ExactUnits) {
+        L.Unit = std::ldexp(1.0, unitExp);
+        L.StartUnits = static_cast<int64_t>(std::ldexp(start, -unitExp));
+        L.MaxUnits = 0;
+        for (TLayoutCache::Step& st : L.Steps) {
+            st.units = static_cast<int64_t>(std::ldexp(st.w, -unitExp));
+            L.MaxUnits = std::max(L.MaxUnits, st.units < 0 ? -st.units : st.units);
+        }
+    }
+    return L;
+}
+
+TBarcode::TBarcode() : FLayout(std::make_unique<TLayoutCache>())
 {
     // Defaults through the setters' fields while updating, so no event fires.
     FUpdating = true;
@@ -663,69 +880,134 @@ void TBarcode::FitModuleToWidth()
 
 float TBarcode::DrawBars()
 {
-    const TBarcodeOptions& o = FOptions;
+    TBarcodeOptions& o = FOptions;
     if (o.Canvas == nullptr)
         return o.LeftQuietZone;
     TBarcodeCanvas& canvas = *o.Canvas;
+    TLayoutCache& L = o.Frame == &FLayout->Frame ? *FLayout : Layout();
     FType->DrawExtras(o, 0, 0);
-    std::string pattern;
+    std::string& pattern = L.Pattern;
     FType->EncodeTo(o, pattern);
 
-    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
-    const TPoint2D origin = SymbolOrigin(o);
-    const float ratio = FType->EffectiveRatio(o);
-    const double barHeight = o.BarHeight;
-    const double guardExtra = o.ShowText ? static_cast<double>(o.TextSpacing) + o.FontHeight / 2.0 : 0.0;
-    // MmToDots, inlined for the hot loop. Double precision is enough here:
-    // the product is stored as a single, as MmToDots stores it.
-    const double toDots = static_cast<double>(o.Resolution / MillimetresPerInch) * o.Zoom;
-    auto dots = [toDots](double mm) {
-        const float v = static_cast<float>(static_cast<float>(mm) * toDots);
-        if (!(std::fabs(v) < 2.0e9f))
-            return std::isnan(v) ? 0 : (v > 0 ? INT_MAX : INT_MIN);
-        return RoundToInt(v);
-    };
-
-    // Width, length and offset of each element character, worked out once.
-    struct Shape {
-        double w, y0, y1;
-        uint32_t color;
-    };
-    Shape shapes[BarElementCount];
-    for (int i = 0; i < BarElementCount; ++i) {
-        const TBarElement& e = BarElements[i];
-        double length = barHeight * e.HeightFactor;
-        if (e.Guard)
-            length += guardExtra;
-        const double shift = e.BottomAligned ? barHeight - length : 0.0;
-        shapes[i] = {ElementWidth(e, o.Module, ratio), shift, length + shift, e.IsBar ? o.BarColor : o.SpaceColor};
-    }
-    auto corner = [&](double x, double y) {
-        const double px = x * sc.c + y * sc.s + origin.x;
-        const double py = -x * sc.s + y * sc.c + origin.y;
-        return TCanvasPoint{dots(px), dots(py)};
-    };
-
+    const TSinCos sc = L.Frame.Rotation;
+    const TPoint2D origin = L.Frame.Origin;
+    const double toDots = L.ToDots;
+    L.Polygons.resize(pattern.size());
+    TCanvasPolygon* out = L.Polygons.data();
     double x = o.LeftQuietZone;
-    std::array<TCanvasPoint, 4> pts;
-    // Neighbours of the same length share an edge: the right corners of one
-    // element are the left corners of the next.
-    const Shape* previous = nullptr;
-    for (char ch : pattern) {
-        const Shape& sh = shapes[&FindBarElement(ch) - BarElements];
-        if (previous != nullptr && previous->y0 == sh.y0 && previous->y1 == sh.y1) {
-            pts[0] = pts[3];
-            pts[1] = pts[2];
+    if (L.AxisAligned) {
+        const size_t n = pattern.size();
+        // Exact integer sums while no running sum can reach 2^53 units.
+        const bool exact = L.ExactUnits && L.MaxUnits > 0 &&
+                           static_cast<double>(n) < (9007199254740992.0 - std::fabs(static_cast<double>(L.StartUnits))) /
+                                                        static_cast<double>(L.MaxUnits);
+        // Level: x gives the x coordinate (x cos + x0); upright, the y
+        // coordinate (-x sin + y0). Either product is exact.
+        const bool level = sc.s == 0;
+        const double along = level ? sc.c : -sc.s;
+        const double offset = level ? origin.x : origin.y;
+        // Every coordinate is within the quiet zone and n widths of the
+        // origin; with that far from the int range no conversion needs
+        // the overflow test.
+        const double reach = std::fabs(x) + static_cast<double>(n) * L.MaxWidth + std::fabs(offset);
+        const bool inRange = std::isfinite(toDots) && reach * std::fabs(toDots) < 1.0e9;
+        auto run = [&](auto levelTag, auto exactTag, auto inRangeTag) {
+            constexpr bool Level = decltype(levelTag)::value;
+            constexpr bool Exact = decltype(exactTag)::value;
+            constexpr bool InRange = decltype(inRangeTag)::value;
+            auto toInt = [toDots](double mm) {
+                if constexpr (InRange)
+                    return RoundToInt(static_cast<float>(static_cast<float>(mm) * toDots));
+                else
+                    return barDots(toDots, mm);
+            };
+            int64_t units = L.StartUnits;
+            const double unit = L.Unit;
+            // x along = units (unit along) exactly: unit is a power of two
+            // and along is +-1.
+            const double unitAlong = unit * along;
+            int left = toInt(x * along + offset);
+#if defined(__SSE2__)
+            // The along coordinate sits in lanes 0 and 2 (level) or 1 and 3.
+            auto spread = [](int v) {
+                const __m128i r = _mm_cvtsi32_si128(v);
+                return Level ? _mm_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 1, 0)) : _mm_shuffle_epi32(r, _MM_SHUFFLE(0, 1, 0, 1));
+            };
+            __m128i leftLanes = spread(left);
+#endif
+            for (char ch : pattern) {
+                const TLayoutCache::Step& st = L.Steps[BarElementIndexOf(ch)];
+                double mm;
+                if constexpr (Exact) {
+                    units += st.units;
+                    mm = static_cast<double>(units) * unitAlong + offset;
+                } else {
+                    x += st.w;
+                    mm = x * along + offset;
+                }
+                const int right = toInt(mm);
+                TCanvasPolygon& p = *out++;
+#if defined(__SSE2__)
+                const __m128i rightLanes = spread(right);
+                static_assert(sizeof(TCanvasPolygon) == 36 && offsetof(TCanvasPolygon, Color) == 32);
+                auto* bytes = reinterpret_cast<unsigned char*>(&p);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
+                                 _mm_or_si128(leftLanes, _mm_load_si128(reinterpret_cast<const __m128i*>(st.half0))));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16),
+                                 _mm_or_si128(rightLanes, _mm_load_si128(reinterpret_cast<const __m128i*>(st.half1))));
+                leftLanes = rightLanes;
+#else
+                if constexpr (Level)
+                    p.Points = {{{left, st.across0}, {left, st.across1}, {right, st.across1}, {right, st.across0}}};
+                else
+                    p.Points = {{{st.across0, left}, {st.across1, left}, {st.across1, right}, {st.across0, right}}};
+#endif
+                p.Color = st.color;
+                left = right;
+            }
+            if constexpr (Exact)
+                x = static_cast<double>(units) * unit;
+        };
+        using T = std::true_type;
+        using F = std::false_type;
+        if (level) {
+            if (exact)
+                inRange ? run(T{}, T{}, T{}) : run(T{}, T{}, F{});
+            else
+                inRange ? run(T{}, F{}, T{}) : run(T{}, F{}, F{});
         } else {
-            pts[0] = corner(x, sh.y0);
-            pts[1] = corner(x, sh.y1);
+            if (exact)
+                inRange ? run(F{}, T{}, T{}) : run(F{}, T{}, F{});
+            else
+                inRange ? run(F{}, F{}, T{}) : run(F{}, F{}, F{});
         }
-        pts[2] = corner(x + sh.w, sh.y1);
-        pts[3] = corner(x + sh.w, sh.y0);
-        canvas.FillPolygon(pts, sh.color);
-        x += sh.w;
-        previous = &sh;
+    } else {
+        auto corner = [&](double cx, double cy) {
+            const double px = cx * sc.c + cy * sc.s + origin.x;
+            const double py = -cx * sc.s + cy * sc.c + origin.y;
+            return TCanvasPoint{barDots(toDots, px), barDots(toDots, py)};
+        };
+        std::array<TCanvasPoint, 4> pts{};
+        // Neighbours of the same length share an edge: the right corners of
+        // one element are the left corners of the next.
+        const TLayoutCache::Shape* previous = nullptr;
+        for (char ch : pattern) {
+            const TLayoutCache::Shape& sh = L.Shapes[BarElementIndexOf(ch)];
+            if (previous != nullptr && previous->y0 == sh.y0 && previous->y1 == sh.y1) {
+                pts[0] = pts[3];
+                pts[1] = pts[2];
+            } else {
+                pts[0] = corner(x, sh.y0);
+                pts[1] = corner(x, sh.y1);
+            }
+            pts[2] = corner(x + sh.w, sh.y1);
+            pts[3] = corner(x + sh.w, sh.y0);
+            *out++ = {pts, sh.color};
+            x += sh.w;
+            previous = &sh;
+        }
     }
+    canvas.FillPolygons(L.Polygons);
     const auto end = static_cast<float>(x);
     FType->DrawExtras(o, 1, end);
     return end;
@@ -733,20 +1015,31 @@ float TBarcode::DrawBars()
 
 void TBarcode::DrawText(float endPosition)
 {
-    const TBarcodeOptions& o = FOptions;
+    TBarcodeOptions& o = FOptions;
     if (o.Canvas == nullptr)
         return;
     TBarcodeCanvas& canvas = *o.Canvas;
+    const TSymbolFrame& frame = o.Frame == &FLayout->Frame ? FLayout->Frame : Layout().Frame;
+    // The symbology's text code reads the frame through the options.
+    const TSymbolFrame* const previousFrame = o.Frame;
+    o.Frame = &frame;
+    struct Restore {
+        TBarcodeOptions& o;
+        const TSymbolFrame* f;
+        ~Restore() { o.Frame = f; }
+    } restore{o, previousFrame};
+
     TCanvasFont font;
     font.Family = "Courier New";
     font.FixedPitch = true;
-    font.PixelHeight = ToDots(o.FontHeight);
+    font.PixelHeight = frame.FontPixelHeight;
     font.Bold = o.Bold;
-    font.Orientation = TruncToInt(std::rint(NormalizedAngle(o.Angle) * 10.0));
+    font.Orientation = frame.FontOrientation;
     font.Color = o.BarColor;
     canvas.SetFont(font);
 
-    std::string text = o.Text;
+    std::string& text = FLayout->Text;
+    text = o.Text;
     bool handled = false;
     FType->PrepareText(o, text, handled);
     if (handled)
@@ -754,16 +1047,16 @@ void TBarcode::DrawText(float endPosition)
 
     const int n = static_cast<int>(text.size());
     const int c = canvas.TextWidth("0");
-    const int s = ToDots(o.CharSpacing);
+    const int s = frame.CharSpacingDots;
     const double total = static_cast<double>(n) * c + static_cast<double>(n - 1) * s;
     double x = std::rint(ToDots(endPosition + o.LeftQuietZone) / 2.0 - total / 2.0);
-    const double y = ToDots(o.BarHeight);
-    const TPoint2D origin = TextOriginDots(o);
-    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
+    const double y = frame.BarHeightDots;
+    TTextRun run(canvas, frame.TextOrigin, frame.Rotation);
     for (char ch : text) {
-        TextOutRotated(canvas, origin, sc, x, y, ch);
+        run.Add(x, y, ch);
         x += c + s;
     }
+    run.Flush();
 }
 
 namespace {
@@ -785,7 +1078,12 @@ private:
 class CanvasScope {
 public:
     CanvasScope(TBarcodeOptions& o, TBarcodeCanvas& c) : o_(o) { o_.Canvas = &c; }
-    ~CanvasScope() { o_.Canvas = nullptr; }
+    ~CanvasScope()
+    {
+        o_.Canvas = nullptr;
+        o_.Frame = nullptr;
+        o_.Pattern = nullptr;
+    }
     CanvasScope(const CanvasScope&) = delete;
     CanvasScope& operator=(const CanvasScope&) = delete;
 
@@ -800,10 +1098,17 @@ void TBarcode::DrawOn(TBarcodeCanvas& canvas)
     if (!IsValidInput())
         throw EInvalidInputException();
     CanvasScope useCanvas(FOptions, canvas);
-    ClipScope clip(canvas, ToDots(FLeft), ToDots(FTop), ToDots(FLeft + FWidth), ToDots(FTop + FHeight));
+    // Up to date for the whole pass: the settings cannot change while
+    // drawing, so DrawBars and DrawText take the frame as it is.
+    const TSymbolFrame& frame = Layout().Frame;
+    FOptions.Frame = &frame;
+    ClipScope clip(canvas, frame.ClipLeft, frame.ClipTop, frame.ClipRight, frame.ClipBottom);
     const float end = DrawBars();
-    if (FShowText)
+    if (FShowText) {
+        // The text of this pass goes with the bars just drawn.
+        FOptions.Pattern = &FLayout->Pattern;
         DrawText(end);
+    }
 }
 
 void TBarcode::Draw()

@@ -12,6 +12,8 @@
 #include "Barcode.Utils.h"
 
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
+#include <type_traits>
 
 class QPainter;
 class TBarcodeType;
@@ -69,6 +73,38 @@ struct TCanvasPoint {
     bool operator==(const TCanvasPoint&) const = default;
 };
 
+// A filled quadrilateral without outline, corners in drawing order.
+struct TCanvasPolygon {
+    std::array<TCanvasPoint, 4> Points;
+    uint32_t Color;
+};
+
+// Leaves elements of trivial types uninitialised when a vector grows, for
+// buffers that are written in full right after they are sized.
+template <typename T>
+struct TNoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TNoInitAllocator<U>;
+    };
+    TNoInitAllocator() = default;
+    template <typename U>
+    TNoInitAllocator(const TNoInitAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using TPolygonBuffer = std::vector<TCanvasPolygon, TNoInitAllocator<TCanvasPolygon>>;
+
 struct TCanvasFont {
     std::string Family;
     bool FixedPitch = true;
@@ -85,6 +121,10 @@ public:
     virtual ~TBarcodeCanvas();
     // A filled quadrilateral without outline.
     virtual void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) = 0;
+    // The bars of a symbol in one call, in order; the same as FillPolygon
+    // for each. Canvases that can take them in bulk override it and may
+    // take the vector's storage, leaving it with unspecified contents.
+    virtual void FillPolygons(TPolygonBuffer& polygons);
     // An open polyline with a solid pen and no fill.
     virtual void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) = 0;
     virtual void SetFont(const TCanvasFont& font) = 0;
@@ -93,6 +133,9 @@ public:
     // Writes the text with the top-left of its cell at (x, y), rotated by the
     // font's orientation around that point.
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // One character of chars at each position, in order; the same as
+    // TextOut for each.
+    virtual void TextOutChars(const TCanvasPoint* positions, std::string_view chars);
     // Narrows drawing to [left, right) x [top, bottom) within any clip in
     // force; PopClip brings back exactly the state before.
     virtual void PushClip(int left, int top, int right, int bottom) = 0;
@@ -121,10 +164,7 @@ private:
 // widths come from the same font metrics the painter canvas uses.
 class TRecordingCanvas final : public TBarcodeCanvas {
 public:
-    struct Polygon {
-        std::array<TCanvasPoint, 4> Points;
-        uint32_t Color;
-    };
+    using Polygon = TCanvasPolygon;
     struct Line {
         std::vector<TCanvasPoint> Points;
         int PenWidth;
@@ -148,14 +188,16 @@ public:
     void Clear();
 
     void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override;
+    void FillPolygons(TPolygonBuffer& polygons) override;
     void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) override;
     void SetFont(const TCanvasFont& font) override;
     int TextWidth(std::string_view text) override;
     void TextOut(int x, int y, std::string_view text) override;
+    void TextOutChars(const TCanvasPoint* positions, std::string_view chars) override;
     void PushClip(int left, int top, int right, int bottom) override;
     void PopClip() override;
 
-    std::vector<Polygon> Polygons;
+    TPolygonBuffer Polygons;
     std::vector<Line> Lines;
     std::vector<Text> Texts;
     std::vector<Clip> Clips;  // every clip pushed, in order
@@ -170,6 +212,8 @@ private:
 };
 
 // ---- options ---------------------------------------------------------------
+
+struct TSymbolFrame;
 
 // The settings of one symbol as its symbology reads them. TBarcode keeps it
 // as a mirror of its fields.
@@ -189,10 +233,39 @@ struct TBarcodeOptions {
     float TextSpacing = 0.2f;
     float BarHeight = 0;  // CalcBarHeight, kept current
     TBarcodeCanvas* Canvas = nullptr;  // not owned
+    // Set by TBarcode while it draws (not owned): the text-independent
+    // layout values of these settings, and the pattern of the bars just
+    // drawn. Code that finds them null works them out itself.
+    const TSymbolFrame* Frame = nullptr;
+    const std::string* Pattern = nullptr;
     int32_t Resolution = 96;           // dots per inch
     uint32_t BarColor = 0xFF000000u;   // bars and text (ARGB)
     uint32_t SpaceColor = 0xFFFFFFFFu;
 };
+
+// Layout values that depend on the settings but not on the text. Drawing
+// a run of texts with the same settings works them out once.
+struct TSymbolFrame {
+    TSinCos Rotation;          // of the options' angle
+    TPoint2D Origin;           // SymbolOrigin, mm
+    TPoint2D TextOrigin;       // TextOriginDots
+    int BarHeightDots = 0;     // the options' bar height
+    int LeftQuietZoneDots = 0;
+    int CharSpacingDots = 0;
+    int LeadingDigitX = 0;     // left quiet zone less the character spacing
+    int FontPixelHeight = 1;
+    int FontOrientation = 0;   // tenths of a degree
+    int ClipLeft = 0, ClipTop = 0, ClipRight = 0, ClipBottom = 0;  // the box
+};
+TSymbolFrame MakeSymbolFrame(const TBarcodeOptions& o);
+// The options' frame, or one worked out into scratch when none is set.
+inline const TSymbolFrame& FrameOf(const TBarcodeOptions& o, TSymbolFrame& scratch)
+{
+    if (o.Frame != nullptr)
+        return *o.Frame;
+    scratch = MakeSymbolFrame(o);
+    return scratch;
+}
 
 // Geometry shared by the drawing code and the symbologies.
 // The bar height, mm, before truncation: the extent of the box across the
@@ -210,14 +283,61 @@ double NormalizedAngle(float angle);
 // Millimetres to dots with the options' resolution and zoom, nearest dot.
 int OptionsToDots(const TBarcodeOptions& o, float mm);
 // Truncates toward zero into the int range (NaN gives 0).
-int TruncToInt(double v);
+inline int TruncToInt(double v)
+{
+    if (v < 2147483647.0 && v > -2147483648.0)  // NaN fails both
+        return static_cast<int>(v);
+    if (!std::isfinite(v))
+        return 0;
+    return v > 0 ? INT_MAX : INT_MIN;
+}
 // Width of one pattern character at the given module and ratio, mm.
 inline float ElementWidth(const TBarElement& e, float module, float ratio)
 {
     return module * e.WidthFactor * (e.TimesRatio ? ratio : 1.0f);
 }
+// Where a character at (x, y) of the text frame goes on the canvas, dots.
+inline TCanvasPoint TextPointRotated(TPoint2D origin, TSinCos sc, double x, double y)
+{
+    const double px = x * sc.c + y * sc.s + origin.x;
+    const double py = -x * sc.s + y * sc.c + origin.y;
+    return {TruncToInt(px), TruncToInt(py)};
+}
 // Writes one character of the text at (x, y) of the text frame, dots.
-void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch);
+inline void TextOutRotated(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc, double x, double y, char ch)
+{
+    const TCanvasPoint p = TextPointRotated(origin, sc, x, y);
+    canvas.TextOut(p.x, p.y, std::string_view(&ch, 1));
+}
+
+// The characters of one text, placed as TextOutRotated places them and
+// handed to the canvas together. Flush before anything else is drawn.
+class TTextRun {
+public:
+    TTextRun(TBarcodeCanvas& canvas, TPoint2D origin, TSinCos sc) : canvas_(canvas), origin_(origin), sc_(sc) {}
+    void Add(double x, double y, char ch)
+    {
+        at_[count_] = TextPointRotated(origin_, sc_, x, y);
+        chars_[count_] = ch;
+        if (++count_ == kCapacity)
+            Flush();
+    }
+    void Flush()
+    {
+        if (count_ > 0)
+            canvas_.TextOutChars(at_, std::string_view(chars_, count_));
+        count_ = 0;
+    }
+
+private:
+    static constexpr size_t kCapacity = 32;
+    TBarcodeCanvas& canvas_;
+    TPoint2D origin_;
+    TSinCos sc_;
+    size_t count_ = 0;
+    TCanvasPoint at_[kCapacity];
+    char chars_[kCapacity];
+};
 
 // ---- registry --------------------------------------------------------------
 
@@ -323,6 +443,9 @@ public:
     void FitModuleToWidth();
 
 private:
+    struct TLayoutCache;
+    // The layout cache, brought up to date with the current settings.
+    TLayoutCache& Layout();
     void Changed();
     void UpdateBarHeight();
     // Fits the module without firing a change event of its own.
@@ -351,4 +474,5 @@ private:
     float FCharSpacing = 0.2f;
     bool FFontBold = false;
     float FTextSpacing = 0.2f;
+    std::unique_ptr<TLayoutCache> FLayout;
 };

@@ -44,10 +44,13 @@ constexpr auto kElementIndex = makeIndex([](char c) {
 
 } // namespace
 
-const TBarElement& FindBarElement(char c)
-{
-    return BarElements[kElementIndex[static_cast<unsigned char>(c)]];
-}
+// Every byte maps to a record (0 for the unknown), so the index is unsigned.
+constexpr std::array<uint8_t, 256> BarElementIndex = [] {
+    std::array<uint8_t, 256> idx{};
+    for (int c = 0; c < 256; ++c)
+        idx[c] = static_cast<uint8_t>(kElementIndex[c]);
+    return idx;
+}();
 
 const std::string_view EanSetA[10] = {"2605", "1615", "1516", "0805", "0526", "0625", "0508", "0706", "0607", "2506"};
 const std::string_view EanSetB[10] = {"0517", "0616", "1606", "0535", "1705", "0715", "3505", "1525", "2515", "1507"};
@@ -220,13 +223,13 @@ constexpr TCode128 Code128Table[Code128Count] = {
     {' ', ' ', "  ", "311141"},
     {' ', ' ', "  ", "411131"},
 };
-constexpr auto kCode128AIndex = makeIndex([](char c) {
+constexpr auto kCode128AIndexTable = makeIndex([](char c) {
     for (int i = 0; i < Code128Count; ++i)
         if (Code128Table[i].SetA == c)
             return i;
     return -1;
 });
-constexpr auto kCode128BIndex = makeIndex([](char c) {
+constexpr auto kCode128BIndexTable = makeIndex([](char c) {
     for (int i = 0; i < Code128Count; ++i)
         if (Code128Table[i].SetB == c)
             return i;
@@ -352,15 +355,8 @@ const std::string_view Code39FullAscii[128] = {
 };
 
 
-int FindCode128A(char c)
-{
-    return kCode128AIndex[static_cast<unsigned char>(c)];
-}
-
-int FindCode128B(char c)
-{
-    return kCode128BIndex[static_cast<unsigned char>(c)];
-}
+const std::array<int8_t, 256> Code128AIndex = kCode128AIndexTable;
+const std::array<int8_t, 256> Code128BIndex = kCode128BIndexTable;
 
 int FindCode128C(std::string_view pair)
 {

@@ -9,6 +9,8 @@
 // build their patterns from the tables below. Everything here is constant
 // data with no Qt dependency; any thread may read it.
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 // One element character of a pattern string.
@@ -28,9 +30,18 @@ struct TBarElement {
 inline constexpr int BarElementCount = 14;
 extern const TBarElement BarElements[BarElementCount];
 
-// Element record of a pattern character; a character outside the alphabet
+// Index into BarElements of each byte; a character outside the alphabet
 // is a narrow space (the first record).
-const TBarElement& FindBarElement(char c);
+extern const std::array<uint8_t, 256> BarElementIndex;
+inline int BarElementIndexOf(char c)
+{
+    return BarElementIndex[static_cast<unsigned char>(c)];
+}
+// Element record of a pattern character.
+inline const TBarElement& FindBarElement(char c)
+{
+    return BarElements[BarElementIndexOf(c)];
+}
 
 // EAN/UPC digit sets indexed by digit: A = left odd parity (L), B = left
 // even parity (G), C = right-hand (R). Four element characters each; A and
@@ -87,8 +98,16 @@ inline constexpr std::string_view Code128StartBPattern = "211214";
 inline constexpr std::string_view Code128StartCPattern = "211232";
 inline constexpr std::string_view Code128StopPattern = "2331112";
 // First value whose column holds the character / two-digit text, -1 when none.
-int FindCode128A(char c);
-int FindCode128B(char c);
+extern const std::array<int8_t, 256> Code128AIndex;
+extern const std::array<int8_t, 256> Code128BIndex;
+inline int FindCode128A(char c)
+{
+    return Code128AIndex[static_cast<unsigned char>(c)];
+}
+inline int FindCode128B(char c)
+{
+    return Code128BIndex[static_cast<unsigned char>(c)];
+}
 int FindCode128C(std::string_view pair);
 
 // Code 93: 47 records in value order; the four shift characters are

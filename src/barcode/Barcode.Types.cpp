@@ -3,7 +3,10 @@
 #include "Barcode.Tables.h"
 #include "Barcode.Utils.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +33,30 @@ std::string fullAscii(const std::string& text, const std::string_view (&table)[1
             out += table[u];
     }
     return out;
+}
+
+// The digits of a retail number into out: the text cut or filled in front
+// with zeros to `length` digits; with the check flag, to length - 1 digits
+// followed by their check digit.
+void retailDigits(std::string_view text, size_t length, bool check, char* out)
+{
+    const size_t data = check ? length - 1 : length;
+    if (text.size() >= data) {
+        std::memcpy(out, text.data(), data);
+    } else {
+        const size_t fill = data - text.size();
+        std::memset(out, '0', fill);
+        std::memcpy(out + fill, text.data(), text.size());
+    }
+    if (check)
+        out[data] = static_cast<char>('0' + Mod10CheckDigit(std::string_view(out, data)));
+}
+
+// Copies one four-element digit pattern of the EAN/UPC sets.
+inline char* putDigit(char* p, std::string_view pattern)
+{
+    std::memcpy(p, pattern.data(), 4);
+    return p + 4;
 }
 
 // The digit's string in set B read backwards from set C (they are equal).
@@ -267,6 +294,34 @@ bool isEan128(TBarcodeKind k)
     return k == bkEAN128A || k == bkEAN128B || k == bkEAN128C;
 }
 
+// Every symbol character's pattern has an even number of elements, so each
+// one starts with a bar and expands to the same element characters
+// wherever it stands; they are expanded once.
+struct TCode128Expanded {
+    std::array<std::array<char, 6>, Code128Count> Values;
+    std::array<std::array<char, 6>, 3> Starts;  // A, B, C
+    std::array<char, 7> Stop;
+};
+
+const TCode128Expanded& code128Expanded()
+{
+    static const TCode128Expanded table = [] {
+        TCode128Expanded t{};
+        auto expand = [](std::string_view moduleCounts, char* out) {
+            const std::string e = ExpandModuleWidths(moduleCounts);
+            std::memcpy(out, e.data(), e.size());
+        };
+        for (int v = 0; v < Code128Count; ++v)
+            expand(Code128Table[v].Pattern, t.Values[v].data());
+        expand(Code128StartAPattern, t.Starts[0].data());
+        expand(Code128StartBPattern, t.Starts[1].data());
+        expand(Code128StartCPattern, t.Starts[2].data());
+        expand(Code128StopPattern, t.Stop.data());
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 bool TTypeCode128::IsValid(const TBarcodeOptions& o) const
@@ -293,55 +348,73 @@ void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
     const TBarcodeKind k = Kind();
     const Set128 set = setOf(k);
-    std::string data = o.Text;
+    const TCode128Expanded& x = code128Expanded();
+    std::string_view data = o.Text;
+    std::string owned;  // the data when it differs from the text
     if (k == bkDUN14) {
-        if (o.CheckDigit)
-            data = AppendMod10CheckDigit(data);
-        data.insert(0, "01");
+        owned = o.CheckDigit ? AppendMod10CheckDigit(data) : std::string(data);
+        owned.insert(0, "01");
+        data = owned;
     }
-    out.clear();
-    out.reserve(kPatternReserve + data.size() * 6);
+    const bool ean = isEan128(k);
+    if (ean && o.CheckDigit) {
+        owned = AppendMod10CheckDigit(data);
+        data = owned;
+    }
+    if (set == Set128::C && data.size() % 2 == 1) {
+        owned = "0" + std::string(data);  // data may point into owned
+        data = owned;
+    }
+    const size_t symbols = set == Set128::C ? data.size() / 2 : data.size();
+    // Start, FNC1, data, check: six elements each; the stop has seven.
+    out.resize(6 * (symbols + 3) + 7);
+    char* p = out.data();
+    auto put6 = [&p](const std::array<char, 6>& e) {
+        std::memcpy(p, e.data(), 6);
+        p += 6;
+    };
     int sum;
     if (set == Set128::B) {
-        AppendExpandedModuleWidths(out, Code128StartBPattern);
+        put6(x.Starts[1]);
         sum = Code128StartB;
     } else if (set == Set128::C) {
-        AppendExpandedModuleWidths(out, Code128StartCPattern);
+        put6(x.Starts[2]);
         sum = Code128StartC;
     } else {
-        AppendExpandedModuleWidths(out, Code128StartAPattern);
+        put6(x.Starts[0]);
         sum = Code128StartA;
     }
     int position = 1;
-    if (isEan128(k)) {
-        AppendExpandedModuleWidths(out, Code128Table[Code128Fnc1].Pattern);
+    if (ean) {
+        put6(x.Values[Code128Fnc1]);
         sum += Code128Fnc1 * position;
         ++position;
-        if (o.CheckDigit)
-            data = AppendMod10CheckDigit(data);
     }
-    // Every symbol character's pattern has an even number of elements, so
-    // each one starts with a bar and can be expanded on its own.
     auto put = [&](int value) {
-        AppendExpandedModuleWidths(out, Code128Table[value].Pattern);
+        put6(x.Values[value]);
         sum = (sum + value * position) % 103;
         ++position;
     };
     if (set == Set128::C) {
-        if (data.size() % 2 == 1)
-            data.insert(0, 1, '0');
         for (size_t i = 0; i + 1 < data.size(); i += 2) {
-            const int v = FindCode128C(std::string_view(data).substr(i, 2));
+            const int v = FindCode128C(data.substr(i, 2));
+            put(v < 0 ? 0 : v);
+        }
+    } else if (set == Set128::B) {
+        for (char c : data) {
+            const int v = FindCode128B(c);
             put(v < 0 ? 0 : v);
         }
     } else {
         for (char c : data) {
-            const int v = set == Set128::A ? FindCode128A(c) : FindCode128B(c);
+            const int v = FindCode128A(c);
             put(v < 0 ? 0 : v);
         }
     }
-    AppendExpandedModuleWidths(out, Code128Table[sum % 103].Pattern);
-    AppendExpandedModuleWidths(out, Code128StopPattern);
+    put6(x.Values[sum % 103]);
+    std::memcpy(p, x.Stop.data(), 7);
+    p += 7;
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 void TTypeCode128::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
@@ -506,26 +579,29 @@ void TTypeCodaBar::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 
 std::string TTypeEAN13::Data(const TBarcodeOptions& o)
 {
-    if (o.CheckDigit)
-        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 12));
-    return PaddedLeft('0', o.Text, 13);
+    char d[13];
+    retailDigits(o.Text, 13, o.CheckDigit, d);
+    return std::string(d, 13);
 }
 
 void TTypeEAN13::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string d = Data(o);
-    out.clear();
-    out.reserve(59);
+    char d[13];
+    retailDigits(o.Text, 13, o.CheckDigit, d);
+    out.resize(59);
+    char* p = out.data();
     const std::string_view parity = Ean13Parity[DigitValue(d[0])];
-    out += "YXY";
+    std::memcpy(p, "YXY", 3);
+    p += 3;
     for (int k = 0; k < 6; ++k) {
         const int digit = DigitValue(d[1 + k]);
-        out += parity[k] == 'A' ? EanSetA[digit] : EanSetB[digit];
+        p = putDigit(p, parity[k] == 'A' ? EanSetA[digit] : EanSetB[digit]);
     }
-    out += "XYXYX";
+    std::memcpy(p, "XYXYX", 5);
+    p += 5;
     for (int k = 7; k < 13; ++k)
-        out += EanSetC[DigitValue(d[k])];
-    out += "YXY";
+        p = putDigit(p, EanSetC[DigitValue(d[k])]);
+    std::memcpy(p, "YXY", 3);
 }
 
 std::string TTypeEAN8::Data(const TBarcodeOptions& o)
@@ -554,40 +630,77 @@ namespace {
 // Digit groups of EAN-8 and EAN-13 under the bars, between the guards.
 // `elements` are 1-based inclusive element ranges of start guard, left
 // half, centre guard and right half.
-void drawRetailText(const TBarcodeOptions& o, const std::string& pattern, const std::string& digits,
+void drawRetailText(const TBarcodeOptions& o, std::string_view pattern, std::string_view digits,
                     const int (&ranges)[4][2], bool leadingDigit)
 {
     TBarcodeCanvas& canvas = *o.Canvas;
+    TSymbolFrame scratch;
+    const TSymbolFrame& frame = FrameOf(o, scratch);
     const float ratio = 2.0f;
-    int groups[4];
+    float widths[BarElementCount];
+    for (int i = 0; i < BarElementCount; ++i)
+        widths[i] = ElementWidth(BarElements[i], o.Module, ratio);
+    // Each group is summed from its first element on, in order; the four
+    // sums are independent, so they run side by side.
+    int first[4], count[4];
     for (int g = 0; g < 4; ++g) {
-        float mm = 0;
-        for (int i = ranges[g][0]; i <= ranges[g][1] && i <= static_cast<int>(pattern.size()); ++i)
-            mm += ElementWidth(FindBarElement(pattern[i - 1]), o.Module, ratio);
-        groups[g] = OptionsToDots(o, mm);
+        const int last = std::min(ranges[g][1], static_cast<int>(pattern.size()));
+        first[g] = ranges[g][0] - 1;
+        count[g] = std::max(0, last - ranges[g][0] + 1);
     }
+    auto w = [&](int g, int k) { return widths[BarElementIndexOf(pattern[first[g] + k])]; };
+    float m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    for (int k = 0; k < count[0]; ++k)
+        m0 += w(0, k);
+    for (int k = 0; k < count[2]; ++k)
+        m2 += w(2, k);
+    // The halves side by side, two chains in registers, while both last.
+    const int both = std::min(count[1], count[3]);
+    for (int k = 0; k < both; ++k) {
+        m1 += w(1, k);
+        m3 += w(3, k);
+    }
+    for (int k = both; k < count[1]; ++k)
+        m1 += w(1, k);
+    for (int k = both; k < count[3]; ++k)
+        m3 += w(3, k);
+    const float mm[4] = {m0, m1, m2, m3};
+    int groups[4];
+    for (int g = 0; g < 4; ++g)
+        groups[g] = OptionsToDots(o, mm[g]);
     const int startGuard = groups[0], leftHalf = groups[1], centreGuard = groups[2], rightHalf = groups[3];
     const int c = canvas.TextWidth("0");
-    const double y = OptionsToDots(o, o.BarHeight);
-    const TPoint2D origin = TextOriginDots(o);
-    const TSinCos sc = SinCosDegrees(NormalizedAngle(o.Angle));
-    const int lqz = OptionsToDots(o, o.LeftQuietZone);
+    const double y = frame.BarHeightDots;
+    const TPoint2D origin = frame.TextOrigin;
+    const TSinCos sc = frame.Rotation;
+    const int lqz = frame.LeftQuietZoneDots;
 
+    TTextRun run(canvas, origin, sc);
     size_t next = 0;
     if (leadingDigit) {
-        const double x = OptionsToDots(o, o.LeftQuietZone - o.CharSpacing) - c;
-        TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
+        const double x = frame.LeadingDigitX - c;
+        run.Add(x, y, digits[next++]);
     }
     const int n = static_cast<int>((digits.size() - next) / 2);
     auto group = [&](double x, int width) {
         const int gap = static_cast<int>(std::floor(static_cast<double>(width - n * c) / (n - 1)));
         for (int i = 0; i < n; ++i) {
-            TextOutRotated(canvas, origin, sc, x, y, digits[next++]);
+            run.Add(x, y, digits[next++]);
             x += c + gap;
         }
     };
     group(lqz + startGuard + 1, leftHalf);
     group(lqz + startGuard + leftHalf + centreGuard, rightHalf);
+    run.Flush();
+}
+
+// The pattern of the bars drawn in this pass, or the text's pattern.
+std::string_view drawnPattern(const TBarcodeOptions& o, const TBarcodeType& type, std::string& scratch)
+{
+    if (o.Pattern != nullptr)
+        return *o.Pattern;
+    type.EncodeTo(o, scratch);
+    return scratch;
 }
 
 } // namespace
@@ -599,7 +712,8 @@ void TTypeEAN13::PrepareText(const TBarcodeOptions& o, std::string& text, bool& 
         return;
     text = Data(o);
     static constexpr int ranges[4][2] = {{1, 3}, {4, 27}, {28, 32}, {33, 56}};
-    drawRetailText(o, Encode(o), text, ranges, true);
+    std::string scratch;
+    drawRetailText(o, drawnPattern(o, *this, scratch), text, ranges, true);
 }
 
 void TTypeEAN8::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
@@ -609,7 +723,8 @@ void TTypeEAN8::PrepareText(const TBarcodeOptions& o, std::string& text, bool& h
         return;
     text = Data(o);
     static constexpr int ranges[4][2] = {{1, 3}, {4, 19}, {20, 24}, {25, 40}};
-    drawRetailText(o, Encode(o), text, ranges, false);
+    std::string scratch;
+    drawRetailText(o, drawnPattern(o, *this, scratch), text, ranges, false);
 }
 
 std::string TTypeUPCA::Data(const TBarcodeOptions& o)

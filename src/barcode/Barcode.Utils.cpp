@@ -4,6 +4,7 @@
 #include "FixedFormat.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 // ---- pattern strings -------------------------------------------------------
@@ -65,25 +66,25 @@ int DigitSum(int n)
     return sum;
 }
 
-int DigitValue(char c)
+void ThrowNotADigit(char c)
 {
-    if (c < '0' || c > '9')
-        throw plat::ConversionError("'" + std::string(1, c) + "' is not a valid integer value");
-    return c - '0';
+    throw plat::ConversionError("'" + std::string(1, c) + "' is not a valid integer value");
 }
 
 // ---- check digits ----------------------------------------------------------
 
 int Mod10CheckDigit(std::string_view digits)
 {
-    int sum = 0;
+    // Summed whole (at most 27 per digit: 64 bits hold any text) and
+    // reduced once; the reduction inside the loop would make every step
+    // wait for a division.
+    uint64_t sum = 0;
     bool three = true;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        sum += DigitValue(*it) * (three ? 3 : 1);
+        sum += static_cast<uint64_t>(DigitValue(*it)) * (three ? 3 : 1);
         three = !three;
-        sum %= 10;  // keeps the sum small for texts of any length
     }
-    const int r = sum % 10;
+    const int r = static_cast<int>(sum % 10);
     return r == 0 ? 0 : 10 - r;
 }
 

@@ -33,8 +33,15 @@ bool IsDigitsOnly(std::string_view text);
 // Sum of the decimal digits of n; 0 for n <= 0.
 int DigitSum(int n);
 
+// Throws the plat::ConversionError DigitValue reports for a non-digit.
+[[noreturn]] void ThrowNotADigit(char c);
 // Value of a decimal digit; throws plat::ConversionError for anything else.
-int DigitValue(char c);
+inline int DigitValue(char c)
+{
+    if (c < '0' || c > '9')
+        ThrowNotADigit(c);
+    return c - '0';
+}
 
 // ---- check digits ----------------------------------------------------------
 
