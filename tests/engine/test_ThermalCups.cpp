@@ -50,6 +50,8 @@ struct TargetCase {
     std::function<void(const QByteArray&)> checkStream;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 template <class T>
 TargetCase targetCase(const char* name, std::function<void(const QByteArray&)> check)
 {
