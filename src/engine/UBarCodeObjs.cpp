@@ -771,13 +771,8 @@ void TBarcodeObject2::EditFormat(bool)
 {
     TDesignerCallbacks& cb = DesignerCallbacks();
     TFormatDialogData& d = cb.FormatDialog();
-    d.EditedObject = this;
+    ShowPlace(d, *this);
     d.VisibleTabs = ftPosition | ftBarcode2;
-    d.Anchors = FAnchors;
-    d.ObjX = GetX();
-    d.ObjY = GetY();
-    d.ObjWidth = GetWidth();
-    d.ObjHeight = GetHeight();
     const float a = Angle();
     d.Rotation = a == 90 ? TRotationAngle::ra90
                  : a == 180 ? TRotationAngle::ra180

@@ -330,13 +330,8 @@ void TShapeObject::EditFormat(bool show)
 {
     TDesignerCallbacks& cb = DesignerCallbacks();
     TFormatDialogData& d = cb.FormatDialog();
-    d.EditedObject = this;
+    ShowPlace(d, *this);
     d.VisibleTabs = ftPosition | ftFill | ftBorders | ftShape;
-    d.Anchors = FAnchors;
-    d.ObjX = GetX();
-    d.ObjY = GetY();
-    d.ObjWidth = GetWidth();
-    d.ObjHeight = GetHeight();
     d.Rotation = Rotation;
     d.FillColor = FillColor;
     d.FillStyle = int(FillStyle);

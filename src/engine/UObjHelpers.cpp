@@ -75,6 +75,16 @@ bool DesignPrintRes(const TBasicObject& object)
     return s && s->DesignPrintRes();
 }
 
+void ShowPlace(TFormatDialogData& d, TBasicObject& object)
+{
+    d.EditedObject = &object;
+    d.Anchors = object.Anchors();
+    d.ObjX = object.GetX();
+    d.ObjY = object.GetY();
+    d.ObjWidth = object.GetWidth();
+    d.ObjHeight = object.GetHeight();
+}
+
 Qt::PenStyle QtPenStyle(TPenStyle s)
 {
     switch (s) {

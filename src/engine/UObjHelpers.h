@@ -50,6 +50,10 @@ QPainter* DesignCanvasOf(const TBasicObject& object);
 // preview), in which case evaluated values are kept after drawing.
 bool DesignPrintRes(const TBasicObject& object);
 
+// Puts the object and its place (rectangle and anchors) into the format
+// dialog's position page.
+void ShowPlace(TFormatDialogData& d, TBasicObject& object);
+
 Qt::PenStyle QtPenStyle(TPenStyle s);
 Qt::BrushStyle QtBrushStyle(TBrushStyle s);
 
