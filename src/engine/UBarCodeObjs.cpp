@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "FixedFormat.h"
+#include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using namespace objhelp;
 
 // ---- printer codes by kind ---------------------------------------------------------
 
@@ -66,38 +69,8 @@ const std::array<const char*, 3> kBarcodeInputKindNames = {"ikPlain", "ikDB", "i
 
 namespace {
 
-QString u(long long v) { return QString::number(std::max(0LL, v)); }
-
 // EPL2 quoted data: no control bytes, backslash and quote escaped.
-QString eplData(const QString& value)
-{
-    QString d = objprop::DropControlChars(value);
-    d.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    d.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return d;
-}
-
-// ZPL II field data with the command prefixes in hex form (^FH) when the
-// value holds any; the hex indicator itself is escaped only then.
-QString zplHex(const QString& data, bool& hex)
-{
-    hex = data.contains(QLatin1Char('^')) || data.contains(QLatin1Char('~'));
-    if (!hex)
-        return data;
-    QString out;
-    out.reserve(data.size() + 8);
-    for (QChar c : data) {
-        if (c == QLatin1Char('^'))
-            out += QStringLiteral("_5E");
-        else if (c == QLatin1Char('~'))
-            out += QStringLiteral("_7E");
-        else if (c == QLatin1Char('_'))
-            out += QStringLiteral("_5F");
-        else
-            out += c;
-    }
-    return out;
-}
+QString eplData(const QString& value) { return EplQuoted(objprop::DropControlChars(value)); }
 
 const char* const kZplTurn[4] = {"", "^ADR", "^ADI", "^ADB"};
 
@@ -116,11 +89,6 @@ std::string toEngineText(const QString& s) { return plat::toCp1252(s).toStdStrin
 
 bool isQuarterTurn(TRotationAngle r) { return r == TRotationAngle::ra90 || r == TRotationAngle::ra270; }
 
-QString fieldTemplate(const QString& field)
-{
-    return QStringLiteral("[[FieldValue(\"") + field + QStringLiteral("\")]]");
-}
-
 } // namespace
 
 namespace barcodecmd {
@@ -134,8 +102,8 @@ QString Epl2(int kind, long long x, long long y, int rotationCode, int m, double
     const int narrow = (c.Epl2NarrowMin == 0 && c.Epl2NarrowMax == 0) ? 1 : std::clamp(m, c.Epl2NarrowMin, c.Epl2NarrowMax);
     const int wide = std::clamp(plat::roundHalfEvenInt(narrow * ratio), 2, 30);
     return QStringLiteral("B%1,%2,%3,%4,%5,%6,%7,%8,\"%9\"\n")
-        .arg(u(x), u(y), QString::number(rotationCode), QString::fromLatin1(c.Epl2), QString::number(narrow),
-             QString::number(wide), u(height), showText ? QStringLiteral("B") : QStringLiteral("N"), eplData(data));
+        .arg(DotsField(x), DotsField(y), QString::number(rotationCode), QString::fromLatin1(c.Epl2), QString::number(narrow),
+             QString::number(wide), DotsField(height), showText ? QStringLiteral("B") : QStringLiteral("N"), eplData(data));
 }
 
 QString Zpl2(int kind, int x, int y, int rotationCode, int module, double ratio, int height, bool checkSum,
@@ -145,7 +113,7 @@ QString Zpl2(int kind, int x, int y, int rotationCode, int module, double ratio,
     const QString data = objprop::DropControlChars(value);
     bool hex = false;
     if (!c.Zpl2) {
-        const QString d = zplHex(data, hex);
+        const QString d = ZplFieldData(data, hex);
         return QStringLiteral("^FO%1,%2%3%4^FD%5^FS")
             .arg(x)
             .arg(y)
@@ -186,7 +154,7 @@ QString Zpl2(int kind, int x, int y, int rotationCode, int module, double ratio,
         d = data;
         if (code == QLatin1String("BC"))
             d.replace(QLatin1Char('>'), QStringLiteral("><"));
-        d = zplHex(d, hex);
+        d = ZplFieldData(d, hex);
     }
     return QStringLiteral("^FO%1,%2^BY%3,%4,%5^%6%7%8^FD%9")
                .arg(x)
@@ -306,7 +274,7 @@ void TBarcodeObject::SetFontStyle(TFontStyles value)
 
 int32_t TBarcodeObject::GetFontHeightPx(int resolution, double factor) const
 {
-    return plat::roundHalfEvenInt(-MulDivInt(FontSize(), resolution, 72) * factor);
+    return FontHeightPx(FontSize(), resolution, factor);
 }
 
 pugi::xml_node TBarcodeObject::WriteXml(pugi::xml_node parent)
@@ -428,8 +396,7 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
             if (fitted)
                 keep = e.Modul();
             if (!print) {
-                TDesignSurfaceLink* s = Body().DesignSurface();
-                if (!(s && s->DesignPrintRes()))
+                if (!DesignPrintRes(*this))
                     SetParsedText(Text);
             }
         } catch (const std::exception& ex) {
@@ -448,8 +415,7 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
 void TBarcodeObject::PaintDesign()
 {
     TShapeObject::PaintDesign();
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    QPainter* canvas = s ? s->DesignCanvas() : nullptr;
+    QPainter* canvas = DesignCanvasOf(*this);
     if (!canvas)
         return;
     DrawSymbol(*canvas, ScreenResolution(), ZeroOrigin(), TDrawMode::Design, Body().Zoom());
@@ -557,7 +523,7 @@ void TBarcodeObject::AssignFrom(TBasicObject& source)
 void TBarcodeObject::PrepareForPrint(TScripting& scripting, TObjectLog*)
 {
     if (TextFromDB)
-        SetParsedText(scripting.Evaluate(fieldTemplate(Text)).trimmed());
+        SetParsedText(scripting.Evaluate(FieldValueTemplate(Text)).trimmed());
     else if (TextFromScript)
         SetParsedText(scripting.Evaluate(Text).trimmed());
     else
@@ -592,13 +558,12 @@ QString TBarcodeObject::GetPPLACommands(int, const TPrintOrigin& origin, int mod
         letter = letter.toLower();
     static const char* const kRot[4] = {"1", "2", "3", "4"};
     const QString height = PrinterNumber(std::max(0.1, SymbolHeight())).mid(1);
-    // Rows count from the label's lower edge, as for every object.
-    const double row = Body().GetLabelHeight() - GetHeight() - GetY() + origin.Y;
+    const double row = PplaRow(Body(), GetY(), GetHeight(), origin);
     const double column = GetX() + origin.X;
     const int narrow = std::clamp(Modul(), 0, 9);
     const int wide = std::clamp(int(std::trunc(Modul() * Ratio())), 0, 9);
     return QString::fromLatin1(kRot[int(Rotation) & 3]) + letter + QString::number(wide) + QString::number(narrow) +
-           height + PrinterNumber(std::max(0.0, row)) + PrinterNumber(std::max(0.0, column)) +
+           height + PrinterNumber(NonNegative(row)) + PrinterNumber(NonNegative(column)) +
            objprop::DropControlChars(ParsedText) + QStringLiteral("\r");
 }
 
@@ -706,10 +671,7 @@ pugi::xml_node TBarcodeObject2::WriteXml(pugi::xml_node parent)
 {
     using namespace objprop;
     pugi::xml_node e = TBasicObject::WriteXml(parent);
-    WriteFloat(e, "left", FBounds.Left);
-    WriteFloat(e, "top", FBounds.Top);
-    WriteFloat(e, "right", FBounds.Right);
-    WriteFloat(e, "bottom", FBounds.Bottom);
+    WriteBounds(e, FBounds);
     WriteText(e, "anchors", SetToText(FAnchors, kAnchorNames));
     WriteCData(e, "input", Input);
     WriteText(e, "inputkind", EnumName(int(InputKind), kBarcodeInputKindNames));
@@ -736,12 +698,7 @@ pugi::xml_node TBarcodeObject2::WriteXml(pugi::xml_node parent)
 void TBarcodeObject2::ReadXml(pugi::xml_node e)
 {
     using namespace objprop;
-    TFloatRect r;
-    r.Left = ReadFloat(e, "left", 0);
-    r.Top = ReadFloat(e, "top", 0);
-    r.Right = ReadFloat(e, "right", 0);
-    r.Bottom = ReadFloat(e, "bottom", 0);
-    SetBounds(r);
+    SetBounds(ReadBounds(e));
     SetAnchors(TAnchors(ReadSet(e, "anchors", kAnchorNames)));
     InputKind = TBarcodeInputKind(ReadEnum(e, "inputkind", kBarcodeInputKindNames, 0));
     SetKind(TBarcodeKind(ReadEnum(e, "kind", kBarcodeKindNames, int(bkEAN13))));
@@ -766,8 +723,7 @@ void TBarcodeObject2::ReadXml(pugi::xml_node e)
 void TBarcodeObject2::PaintDesign()
 {
     RefreshOnce();
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    QPainter* canvas = s ? s->DesignCanvas() : nullptr;
+    QPainter* canvas = DesignCanvasOf(*this);
     if (!canvas)
         return;
     TBarcode& e = *FEngine;
@@ -815,13 +771,8 @@ void TBarcodeObject2::EditFormat(bool)
 {
     TDesignerCallbacks& cb = DesignerCallbacks();
     TFormatDialogData& d = cb.FormatDialog();
-    d.EditedObject = this;
+    ShowPlace(d, *this);
     d.VisibleTabs = ftPosition | ftBarcode2;
-    d.Anchors = FAnchors;
-    d.ObjX = GetX();
-    d.ObjY = GetY();
-    d.ObjWidth = GetWidth();
-    d.ObjHeight = GetHeight();
     const float a = Angle();
     d.Rotation = a == 90 ? TRotationAngle::ra90
                  : a == 180 ? TRotationAngle::ra180
@@ -926,7 +877,7 @@ void TBarcodeObject2::PrepareForPrint(TScripting& scripting, TObjectLog*)
     ParsedInput.clear();
     switch (InputKind) {
     case TBarcodeInputKind::ikPlain: ParsedInput = Input; break;
-    case TBarcodeInputKind::ikDB: ParsedInput = scripting.Evaluate(fieldTemplate(Input)).trimmed(); break;
+    case TBarcodeInputKind::ikDB: ParsedInput = scripting.Evaluate(FieldValueTemplate(Input)).trimmed(); break;
     case TBarcodeInputKind::ikScript: ParsedInput = scripting.Evaluate(Input).trimmed(); break;
     }
 }
@@ -965,10 +916,9 @@ QString TBarcodeObject2::GetPPLACommands(int, const TPrintOrigin& origin, int mo
         letter = letter.toLower();
     // A symbol needs bars: the field cannot hold a height of nothing.
     barHeight = std::max(0.1, barHeight);
-    static const char* const kRot[4] = {"1", "4", "3", "2"};
     const QString heightField = PrinterNumber(barHeight).mid(1);
     double column = GetX() + origin.X;
-    double row = Body().GetLabelHeight() - GetHeight() - GetY() + origin.Y;
+    double row = PplaRow(Body(), GetY(), GetHeight(), origin);
     const double lqz = LeftQuietZone();
     if (r == 0 || r == 2)
         column += lqz - 1;
@@ -985,6 +935,6 @@ QString TBarcodeObject2::GetPPLACommands(int, const TPrintOrigin& origin, int mo
     const int d = int(std::trunc(module * 10));
     const QChar narrow = PrinterCodeChar(std::clamp(d, 0, 24));
     const QChar wide = PrinterCodeChar(std::clamp(int(std::trunc(d * ratio)), 0, 24));
-    return QString::fromLatin1(kRot[r]) + letter + wide + narrow + heightField + PrinterNumber(std::max(0.0, row)) +
-           PrinterNumber(std::max(0.0, column)) + objprop::DropControlChars(ParsedInput) + QStringLiteral("\r");
+    return PplaTurnCode(r) + letter + wide + narrow + heightField + PrinterNumber(NonNegative(row)) +
+           PrinterNumber(NonNegative(column)) + objprop::DropControlChars(ParsedInput) + QStringLiteral("\r");
 }

@@ -7,6 +7,7 @@
 #include "FixedFormat.h"
 #include "UScript.h"
 #include "Cp1252.h"
+#include "UObjHelpers.h"
 #include "UXmlUtils.h"
 
 #include <QGuiApplication>
@@ -17,7 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 
-
+using namespace objhelp;
 
 // ---- colours -------------------------------------------------------------------
 
@@ -181,6 +182,24 @@ uint32_t ReadSet(pugi::xml_node e, const char* name, const char* const* names, i
     return ParseSet(ReadText(e, name, QString()), names, count);
 }
 
+void WriteBounds(pugi::xml_node e, const TFloatRect& r)
+{
+    WriteFloat(e, "left", r.Left);
+    WriteFloat(e, "top", r.Top);
+    WriteFloat(e, "right", r.Right);
+    WriteFloat(e, "bottom", r.Bottom);
+}
+
+TFloatRect ReadBounds(pugi::xml_node e)
+{
+    TFloatRect r;
+    r.Left = ReadFloat(e, "left", 0);
+    r.Top = ReadFloat(e, "top", 0);
+    r.Right = ReadFloat(e, "right", 0);
+    r.Bottom = ReadFloat(e, "bottom", 0);
+    return r;
+}
+
 QString DropControlChars(const QString& text)
 {
     QString out;
@@ -193,43 +212,6 @@ QString DropControlChars(const QString& text)
 
 } // namespace objprop
 
-namespace {
-
-Qt::PenStyle qtPenStyle(TPenStyle s)
-{
-    switch (s) {
-    case TPenStyle::psDash: return Qt::DashLine;
-    case TPenStyle::psDot:
-    case TPenStyle::psAlternate: return Qt::DotLine;
-    case TPenStyle::psDashDot: return Qt::DashDotLine;
-    case TPenStyle::psDashDotDot: return Qt::DashDotDotLine;
-    case TPenStyle::psClear: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
-}
-
-Qt::BrushStyle qtBrushStyle(TBrushStyle s)
-{
-    switch (s) {
-    case TBrushStyle::bsSolid: return Qt::SolidPattern;
-    case TBrushStyle::bsClear: return Qt::NoBrush;
-    case TBrushStyle::bsHorizontal: return Qt::HorPattern;
-    case TBrushStyle::bsVertical: return Qt::VerPattern;
-    case TBrushStyle::bsFDiagonal: return Qt::FDiagPattern;
-    case TBrushStyle::bsBDiagonal: return Qt::BDiagPattern;
-    case TBrushStyle::bsCross: return Qt::CrossPattern;
-    case TBrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
-    }
-    return Qt::SolidPattern;
-}
-
-QString u(long long v) { return QString::number(std::max(0LL, v)); }
-
-// Printer positions never go below zero: the fixed-width fields and the
-// unsigned fields of the command languages cannot hold a sign.
-double nonNegative(double v) { return v < 0 ? 0.0 : v; }
-
-} // namespace
 
 // ---- shape -----------------------------------------------------------------------
 
@@ -259,10 +241,7 @@ pugi::xml_node TShapeObject::WriteXml(pugi::xml_node parent)
 {
     using namespace objprop;
     pugi::xml_node e = TBasicObject::WriteXml(parent);
-    WriteFloat(e, "left", FBounds.Left);
-    WriteFloat(e, "top", FBounds.Top);
-    WriteFloat(e, "right", FBounds.Right);
-    WriteFloat(e, "bottom", FBounds.Bottom);
+    WriteBounds(e, FBounds);
     WriteText(e, "rotation", EnumName(int(Rotation), kRotationNames));
     WriteText(e, "anchors", SetToText(FAnchors, kAnchorNames));
     WriteInt(e, "fillcolor", FillColor);
@@ -278,12 +257,7 @@ pugi::xml_node TShapeObject::WriteXml(pugi::xml_node parent)
 void TShapeObject::ReadXml(pugi::xml_node e)
 {
     using namespace objprop;
-    TFloatRect r;
-    r.Left = ReadFloat(e, "left", 0);
-    r.Top = ReadFloat(e, "top", 0);
-    r.Right = ReadFloat(e, "right", 0);
-    r.Bottom = ReadFloat(e, "bottom", 0);
-    SetBounds(r);
+    SetBounds(ReadBounds(e));
     Rotation = TRotationAngle(ReadEnum(e, "rotation", kRotationNames, 0));
     SetAnchors(TAnchors(ReadSet(e, "anchors", kAnchorNames)));
     FillColor = ReadInt(e, "fillcolor", 0);
@@ -307,10 +281,10 @@ void TShapeObject::SetupPenAndBrush(QPainter& canvas, int penWidth) const
 {
     QPen pen(ColorToQColor(BorderColor));
     pen.setWidth(std::max(0, penWidth));
-    pen.setStyle(qtPenStyle(BorderStyle));
+    pen.setStyle(QtPenStyle(BorderStyle));
     pen.setJoinStyle(Qt::MiterJoin);
     canvas.setPen(pen);
-    canvas.setBrush(QBrush(ColorToQColor(FillColor), qtBrushStyle(FillStyle)));
+    canvas.setBrush(QBrush(ColorToQColor(FillColor), QtBrushStyle(FillStyle)));
 }
 
 void TShapeObject::DrawFigure(QPainter& canvas, const TRect& rect, int curvature) const
@@ -331,8 +305,7 @@ void TShapeObject::DrawFigure(QPainter& canvas, const TRect& rect, int curvature
 
 void TShapeObject::PaintDesign()
 {
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    QPainter* canvas = s ? s->DesignCanvas() : nullptr;
+    QPainter* canvas = DesignCanvasOf(*this);
     if (!canvas)
         return;
     const double zoom = Body().Zoom();
@@ -357,13 +330,8 @@ void TShapeObject::EditFormat(bool show)
 {
     TDesignerCallbacks& cb = DesignerCallbacks();
     TFormatDialogData& d = cb.FormatDialog();
-    d.EditedObject = this;
+    ShowPlace(d, *this);
     d.VisibleTabs = ftPosition | ftFill | ftBorders | ftShape;
-    d.Anchors = FAnchors;
-    d.ObjX = GetX();
-    d.ObjY = GetY();
-    d.ObjWidth = GetWidth();
-    d.ObjHeight = GetHeight();
     d.Rotation = Rotation;
     d.FillColor = FillColor;
     d.FillStyle = int(FillStyle);
@@ -421,7 +389,7 @@ QString TShapeObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin
     const long long t = PenWidthPixels(resolution, DeviceToMm(Borderwidth, resolution));
     const long long x2 = PenWidthPixels(resolution, FBounds.Right) + origin.X;
     const long long y2 = PenWidthPixels(resolution, FBounds.Bottom) + origin.Y;
-    return QStringLiteral("X%1,%2,%3,%4,%5\n").arg(u(x1), u(y1), u(t), u(x2), u(y2));
+    return QStringLiteral("X%1,%2,%3,%4,%5\n").arg(DotsField(x1), DotsField(y1), DotsField(t), DotsField(x2), DotsField(y2));
 }
 
 QString TShapeObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString&)
@@ -433,13 +401,12 @@ QString TShapeObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode,
         r = CenteredSquareMm(r);
     const double w = r.Right - r.Left, h = r.Bottom - r.Top;
     const double column = origin.X + r.Left;
-    // Rows count from the label's lower edge to the box's lower edge.
-    const double row = Body().GetLabelHeight() - h - r.Top + origin.Y;
+    const double row = PplaRow(Body(), r.Top, h, origin);
     const double t = DeviceToMm(Borderwidth, ScreenResolution());
-    const QString rot = Body().Document().Page().IsLandscape() ? QStringLiteral("4") : QStringLiteral("1");
-    return rot + QStringLiteral("X11000") + PrinterNumber(nonNegative(row)) + PrinterNumber(nonNegative(column)) +
-           QStringLiteral("b") + PrinterNumber(nonNegative(w)) + PrinterNumber(nonNegative(h)) +
-           PrinterNumber(nonNegative(t)) + PrinterNumber(nonNegative(t)) + QStringLiteral("\r");
+    const QString rot = PplaPageRotation(Body());
+    return rot + QStringLiteral("X11000") + PrinterNumber(NonNegative(row)) + PrinterNumber(NonNegative(column)) +
+           QStringLiteral("b") + PrinterNumber(NonNegative(w)) + PrinterNumber(NonNegative(h)) +
+           PrinterNumber(NonNegative(t)) + PrinterNumber(NonNegative(t)) + QStringLiteral("\r");
 }
 
 // ---- text ------------------------------------------------------------------------
@@ -456,28 +423,6 @@ constexpr std::array<TEplFont, 5> kEplFonts300 = {{{4, 12, 20}, {6, 16, 28}, {8,
 
 constexpr std::array<int, 7> kPplaPoints = {4, 6, 8, 10, 12, 14, 18};
 constexpr std::array<double, 7> kPplaLineMm = {2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 7.5};
-
-// ZPL II field data: a field holding the command prefixes is sent in hex
-// form (^FH), so data can never start or end a command.
-QString zplFieldData(const QString& data, bool& needsHex)
-{
-    needsHex = data.contains(QLatin1Char('^')) || data.contains(QLatin1Char('~'));
-    if (!needsHex)
-        return data;
-    QString out;
-    out.reserve(data.size() + 8);
-    for (QChar c : data) {
-        if (c == QLatin1Char('^'))
-            out += QStringLiteral("_5E");
-        else if (c == QLatin1Char('~'))
-            out += QStringLiteral("_7E");
-        else if (c == QLatin1Char('_'))
-            out += QStringLiteral("_5F");
-        else
-            out += c;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -497,7 +442,7 @@ bool TTextObject::CanCreate(TLabelBody& target, bool loading)
 
 int32_t TTextObject::GetFontHeightPx(int resolution, double factor) const
 {
-    return plat::roundHalfEvenInt(-MulDivInt(FontSize, resolution, 72) * factor);
+    return FontHeightPx(FontSize, resolution, factor);
 }
 
 QFont TTextObject::MakeFont(int32_t heightPx) const
@@ -550,8 +495,7 @@ TRect TTextObject::TextRect(TRect r) const
 void TTextObject::PaintDesign()
 {
     TShapeObject::PaintDesign();
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    QPainter* canvas = s ? s->DesignCanvas() : nullptr;
+    QPainter* canvas = DesignCanvasOf(*this);
     if (!canvas)
         return;
     canvas->save();
@@ -577,8 +521,7 @@ void TTextObject::Render(QPainter& canvas, int resolution, const TPrintOrigin& o
     if (log)
         log->LogChild(QStringLiteral("rotation: ") + RotationAngleName(Rotation),
                       QStringLiteral("%1 %2 %3 %4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom));
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    if (!(s && s->DesignPrintRes()))
+    if (!DesignPrintRes(*this))
         ParsedText = Text;
 }
 
@@ -683,10 +626,9 @@ QString TTextObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin,
             if (keep < line.size())
                 line.truncate(keep);
         }
-        line.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        line.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         out += QStringLiteral("A%1,%2,%3,%4,%5,1,%6,\"%7\"\n")
-                   .arg(u(x), u(y), rot, QString::number(font + 1), QString::number(hmult), reverse, line);
+                   .arg(DotsField(x), DotsField(y), rot, QString::number(font + 1), QString::number(hmult), reverse,
+                        EplQuoted(line));
     }
     if (BorderStyle != TPenStyle::psClear)
         out += TShapeObject::GetEPL2Commands(resolution, origin, mode);
@@ -705,7 +647,7 @@ QString TTextObject::GetZPL2Commands(int)
                          : hasTf(FontFormat, tfCenter) ? QStringLiteral("C")
                                                        : QStringLiteral("L");
     bool hex = false;
-    const QString data = zplFieldData(QString(ParsedText).replace(QStringLiteral("\r\n"), QStringLiteral("\\&")), hex);
+    const QString data = ZplFieldData(QString(ParsedText).replace(QStringLiteral("\r\n"), QStringLiteral("\\&")), hex);
     const bool white = (FontColor & 0xFFFFFF) == clWhite && (uint32_t(FontColor) & 0xFF000000u) == 0;
 
     QString out;
@@ -736,8 +678,7 @@ QString TTextObject::GetPPLACommands(int resolution, const TPrintOrigin& origin,
     if (BorderStyle != TPenStyle::psClear)
         out = TShapeObject::GetPPLACommands(resolution, origin, mode, graphicName);
 
-    static const char* const kRot[4] = {"1", "4", "3", "2"};
-    const QString rot = QString::fromLatin1(kRot[int(Rotation)]);
+    const QString rot = PplaTurnCode(int(Rotation));
 
     // Size code and multiplier: the code whose point size divides the size
     // with the smallest remainder, searched downward from the largest fit.
@@ -829,7 +770,7 @@ QString TTextObject::GetPPLACommands(int resolution, const TPrintOrigin& origin,
         // character whose 1252 byte it is, so the job writes that byte.
         line = objprop::DropControlChars(plat::fromCp1252(MapHighCharacter(line)));
         out += rot + QStringLiteral("9") + mc + mc + QStringLiteral("00") + QString::number(code) +
-               PrinterNumber(nonNegative(row)) + PrinterNumber(nonNegative(col)) + line + QStringLiteral("\r");
+               PrinterNumber(NonNegative(row)) + PrinterNumber(NonNegative(col)) + line + QStringLiteral("\r");
         if (upright)
             voff += lh;
         else
@@ -844,7 +785,7 @@ TFieldObject::TFieldObject(TLabelBody& body) : TTextObject(body) { BorderStyle =
 
 void TFieldObject::SetFieldName(const QString& fieldName)
 {
-    Text = QStringLiteral("[[FieldValue(\"") + fieldName + QStringLiteral("\")]]");
+    Text = FieldValueTemplate(fieldName);
 }
 
 // ---- registry ------------------------------------------------------------------------

@@ -99,6 +99,11 @@ uint32_t ReadSet(pugi::xml_node element, const char* name, const std::array<cons
     return ReadSet(element, name, names.data(), int(N));
 }
 
+// The object's rectangle as the children "left", "top", "right" and
+// "bottom" (missing ones read as 0).
+void WriteBounds(pugi::xml_node element, const TFloatRect& bounds);
+TFloatRect ReadBounds(pugi::xml_node element);
+
 // Control characters (below blank, and DEL) removed: data spliced into
 // printer commands can never carry bytes of its own.
 QString DropControlChars(const QString& text);

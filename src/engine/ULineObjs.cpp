@@ -3,6 +3,7 @@
 #include "FixedFormat.h"
 #include "UConst.h"
 #include "UFuncs.h"
+#include "UObjHelpers.h"
 #include "UUIHandler.h"
 
 #include <QBuffer>
@@ -13,44 +14,14 @@
 #include <algorithm>
 #include <array>
 
+using namespace objhelp;
+
 namespace {
 
 const std::array<const char*, 4> kLineTypeNames = {"ltHorizontal", "ltVertical", "ltDiagonalLeft",
                                                    "ltDiagonalRight"};
 const std::array<const char*, 4> kLineTypeCaptions = {"Horizontal", "Vertical", "Diagonal Esquerda",
                                                       "Diagonal Direita"};
-
-Qt::PenStyle penStyle(TPenStyle s)
-{
-    switch (s) {
-    case TPenStyle::psDash: return Qt::DashLine;
-    case TPenStyle::psDot:
-    case TPenStyle::psAlternate: return Qt::DotLine;
-    case TPenStyle::psDashDot: return Qt::DashDotLine;
-    case TPenStyle::psDashDotDot: return Qt::DashDotDotLine;
-    case TPenStyle::psClear: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
-}
-
-Qt::BrushStyle brushStyle(TBrushStyle s)
-{
-    switch (s) {
-    case TBrushStyle::bsSolid: return Qt::SolidPattern;
-    case TBrushStyle::bsClear: return Qt::NoBrush;
-    case TBrushStyle::bsHorizontal: return Qt::HorPattern;
-    case TBrushStyle::bsVertical: return Qt::VerPattern;
-    case TBrushStyle::bsFDiagonal: return Qt::FDiagPattern;
-    case TBrushStyle::bsBDiagonal: return Qt::BDiagPattern;
-    case TBrushStyle::bsCross: return Qt::CrossPattern;
-    case TBrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
-    }
-    return Qt::SolidPattern;
-}
-
-// Printer fields hold no sign.
-QString dots(long long v) { return QString::number(std::max(0LL, v)); }
-double nonNegative(double v) { return v < 0 ? 0.0 : v; }
 
 TUIHandler* surfaceOf(const TBasicObject& o) { return dynamic_cast<TUIHandler*>(o.Body().DesignSurface()); }
 
@@ -123,8 +94,7 @@ void TLineObject::drawLine(QPainter& canvas, const TRect& r, int penWidth) const
 
 void TLineObject::PaintDesign()
 {
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    QPainter* canvas = s ? s->DesignCanvas() : nullptr;
+    QPainter* canvas = DesignCanvasOf(*this);
     if (!canvas)
         return;
     drawLine(*canvas, DesignRect(), plat::roundHalfEvenInt(Borderwidth * Body().Zoom()));
@@ -196,9 +166,9 @@ QString TLineObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin,
         h = GetHeight();
     }
     return QStringLiteral("LO%1,%2,%3,%4\n")
-        .arg(dots((long long)PenWidthPixels(resolution, x) + origin.X),
-             dots((long long)PenWidthPixels(resolution, y) + origin.Y), dots(PenWidthPixels(resolution, w)),
-             dots(PenWidthPixels(resolution, h)));
+        .arg(DotsField((long long)PenWidthPixels(resolution, x) + origin.X),
+             DotsField((long long)PenWidthPixels(resolution, y) + origin.Y), DotsField(PenWidthPixels(resolution, w)),
+             DotsField(PenWidthPixels(resolution, h)));
 }
 
 QString TLineObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString&)
@@ -220,10 +190,10 @@ QString TLineObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, 
         h = r.Bottom - r.Top;
     }
     const double column = origin.X + x;
-    const double row = Body().GetLabelHeight() - h - y0 + origin.Y;
-    const QString rot = Body().Document().Page().IsLandscape() ? QStringLiteral("4") : QStringLiteral("1");
-    return rot + QStringLiteral("X11000") + PrinterNumber(nonNegative(row)) + PrinterNumber(nonNegative(column)) +
-           QStringLiteral("l") + PrinterNumber(nonNegative(w)) + PrinterNumber(nonNegative(h)) + QStringLiteral("\r");
+    const double row = PplaRow(Body(), y0, h, origin);
+    const QString rot = PplaPageRotation(Body());
+    return rot + QStringLiteral("X11000") + PrinterNumber(NonNegative(row)) + PrinterNumber(NonNegative(column)) +
+           QStringLiteral("l") + PrinterNumber(NonNegative(w)) + PrinterNumber(NonNegative(h)) + QStringLiteral("\r");
 }
 
 // ---- free-hand ------------------------------------------------------------------------
@@ -263,7 +233,7 @@ void TFreeHandObject::ClearDrawing()
 {
     if (!FDrawing.isNull()) {
         QPainter p(&FDrawing);
-        p.fillRect(FDrawing.rect(), QBrush(ColorToQColor(FillColor), brushStyle(FillStyle)));
+        p.fillRect(FDrawing.rect(), QBrush(ColorToQColor(FillColor), QtBrushStyle(FillStyle)));
     }
     markModified();
     Repaint();
@@ -312,8 +282,7 @@ void TFreeHandObject::ReadXml(pugi::xml_node element)
 
 void TFreeHandObject::PaintDesign()
 {
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    QPainter* canvas = s ? s->DesignCanvas() : nullptr;
+    QPainter* canvas = DesignCanvasOf(*this);
     if (!canvas)
         return;
     canvas->save();
@@ -419,7 +388,7 @@ void TFreeHandObject::BeforeMove(double& dLeft, double& dTop, double& dRight, do
         p.setRenderHint(QPainter::Antialiasing, false);
         QPen pen(ColorToQColor(Eraser ? FillColor : BorderColor));
         pen.setWidth(std::max(0, Eraser ? 2 * Borderwidth : Borderwidth));
-        pen.setStyle(penStyle(BorderStyle));
+        pen.setStyle(QtPenStyle(BorderStyle));
         p.setPen(pen);
         p.drawLine(FPen, to);
     }

@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "UFileStreamer.h"
+#include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
 #include "pelmZebraUtils.h"
@@ -14,6 +15,8 @@
 #include <QTransform>
 
 #include <cmath>
+
+using namespace objhelp;
 
 namespace {
 
@@ -177,8 +180,7 @@ void TPictureObject::DrawPicture(QPainter& canvas, const TRect& rect, TObjectLog
 void TPictureObject::PaintDesign()
 {
     TShapeObject::PaintDesign();
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    QPainter* canvas = s ? s->DesignCanvas() : nullptr;
+    QPainter* canvas = DesignCanvasOf(*this);
     if (!canvas || !HasDrawable())
         return;
     DrawPicture(*canvas, DesignRect(), nullptr);
@@ -190,8 +192,7 @@ void TPictureObject::Render(QPainter& canvas, int resolution, const TPrintOrigin
     if (!HasDrawable())
         return;
     DrawPicture(canvas, DeviceRect(resolution, origin), log);
-    TDesignSurfaceLink* s = Body().DesignSurface();
-    if (PictureFromDB && !(s && s->DesignPrintRes()))
+    if (PictureFromDB && !DesignPrintRes(*this))
         ClearPicture();
 }
 
@@ -212,8 +213,7 @@ void TPictureObject::PrepareForPrint(TScripting& scripting, TObjectLog* log)
 {
     if (!PictureFromDB && !PictureFromScript)
         return;
-    const QString tmpl = PictureFromDB ? QStringLiteral("[[FieldValue(\"") + PictureDBField + QStringLiteral("\")]]")
-                                       : PictureScript;
+    const QString tmpl = PictureFromDB ? FieldValueTemplate(PictureDBField) : PictureScript;
     const QString value = scripting.Evaluate(tmpl);
     if (log)
         log->LogChild(tmpl, value);
@@ -369,9 +369,8 @@ QString TPictureObject::GetPPLACommands(int, const TPrintOrigin& origin, int mod
 {
     if (mode != 1 || !HasDrawable())
         return {};
-    // Rows count from the label's lower edge, as for every object.
-    const double row = Body().GetLabelHeight() - GetHeight() - GetY() + origin.Y;
+    const double row = PplaRow(Body(), GetY(), GetHeight(), origin);
     const double column = GetX() + origin.X;
-    return QStringLiteral("1Y11000") + PrinterNumber(std::max(0.0, row)) + PrinterNumber(std::max(0.0, column)) +
+    return QStringLiteral("1Y11000") + PrinterNumber(NonNegative(row)) + PrinterNumber(NonNegative(column)) +
            objprop::DropControlChars(graphicName) + QStringLiteral("\r");
 }

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,16 @@ struct Label {
     TGLabel doc;
     FakeSurface* surface = nullptr;
 };
+
+// The label body as the XML text a label file holds.
+inline QString writeBody(TGLabel& doc)
+{
+    pugi::xml_document x;
+    doc.Body().WriteXml(x.append_child("root"));
+    std::ostringstream os;
+    x.save(os);
+    return QString::fromStdString(os.str());
+}
 
 // A white page at `dpi` the size of the label.
 inline QImage Page(int dpi, double wMm = 100, double hMm = 50)

@@ -28,15 +28,6 @@ std::string decode(const QImage& image)
     return r.isValid() ? r.text() : std::string("<none>");
 }
 
-QString writeBody(TGLabel& doc)
-{
-    pugi::xml_document x;
-    doc.Body().WriteXml(x.append_child("root"));
-    std::ostringstream os;
-    x.save(os);
-    return QString::fromStdString(os.str());
-}
-
 TBasicObject* readBack(TGLabel& doc, const QString& xml)
 {
     pugi::xml_document x;

@@ -46,15 +46,6 @@ TPicture picture(const QImage& img, const char* format, TGraphicType type)
     return p;
 }
 
-QString writeBody(TGLabel& doc)
-{
-    pugi::xml_document x;
-    doc.Body().WriteXml(x.append_child("root"));
-    std::ostringstream os;
-    x.save(os);
-    return QString::fromStdString(os.str());
-}
-
 void readBody(TGLabel& doc, const QString& xml)
 {
     pugi::xml_document x;
