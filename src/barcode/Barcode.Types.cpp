@@ -68,6 +68,155 @@ void appendReversedC(std::string& out, int digit)
 
 } // namespace
 
+// ---- shared pattern builders -----------------------------------------------
+
+void Interleaved25Pattern(std::string_view data, std::string& out)
+{
+    out.clear();
+    out.reserve(8 + data.size() * 5);
+    out += "5050";
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        const std::string_view bars = TwoOfFive[DigitValue(data[i])];
+        const std::string_view spaces = TwoOfFive[DigitValue(data[i + 1])];
+        for (int k = 0; k < 5; ++k) {
+            out.push_back(bars[k] == '1' ? '6' : '5');
+            out.push_back(spaces[k] == '1' ? '1' : '0');
+        }
+    }
+    out += "605";
+}
+
+void Industrial25Pattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(12 + digits.size() * 10);
+    out += "606050";
+    for (char c : digits)
+        for (char bit : TwoOfFive[DigitValue(c)])
+            out += bit == '1' ? "60" : "50";
+    out += "605060";
+}
+
+void Matrix25Pattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(11 + digits.size() * 6);
+    out += "705050";
+    for (char c : digits) {
+        const std::string_view bits = TwoOfFive[DigitValue(c)];
+        for (int k = 0; k < 5; ++k) {
+            const bool wide = bits[k] == '1';
+            if (k % 2 == 0)
+                out.push_back(wide ? '6' : '5');
+            else
+                out.push_back(wide ? '1' : '0');
+        }
+        out.push_back('0');
+    }
+    out += "70505";
+}
+
+void MsiPattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(13 + digits.size() * 8);
+    out += MsiStart;
+    for (char c : digits)
+        out += MsiTable[DigitValue(c)];
+    out += MsiTable[MsiCheckDigit(digits)];
+    out += MsiStop;
+}
+
+void PostNetPattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(3 + digits.size() * 10);
+    out += PostNetStart;
+    for (char c : digits)
+        out += PostNetTable[DigitValue(c)];
+    out += PostNetStop;
+}
+
+void UpcAPattern(std::string_view d, std::string& out)
+{
+    out.clear();
+    out.reserve(59);
+    out += "505";
+    for (int k = 0; k < 6; ++k)
+        out += EanSetA[DigitValue(d[k])];
+    out += "05050";
+    for (int k = 6; k < 12; ++k)
+        out += EanSetC[DigitValue(d[k])];
+    out += "505";
+}
+
+void UpcEPattern(std::string_view d, char numberSystem, std::string& out)
+{
+    const std::string_view parity = UpcEParity[DigitValue(d[6])];
+    const bool e1 = numberSystem == '1';
+    out.clear();
+    out.reserve(33);
+    out += "505";
+    for (int k = 0; k < 6; ++k) {
+        const int digit = DigitValue(d[k]);
+        const bool even = (parity[k] == 'E') != e1;
+        if (even)
+            appendReversedC(out, digit);
+        else
+            out += EanSetA[digit];
+    }
+    out += "050505";
+}
+
+void SupplementPattern(std::string_view d, std::string& out)
+{
+    // Five digits take their parity from their check digit, two from their
+    // value modulo 4.
+    static constexpr std::string_view twoDigitParities[4] = {"oo", "oE", "Eo", "EE"};
+    const std::string_view parity = d.size() == 2
+        ? twoDigitParities[(DigitValue(d[0]) * 10 + DigitValue(d[1])) % 4]
+        : UpcEParity[SupplementCheckDigit(d)].substr(1);
+    out.clear();
+    out.reserve(3 + d.size() * 6);
+    out += "506";
+    for (size_t k = 0; k < d.size(); ++k) {
+        if (k > 0)
+            out += "05";
+        const int digit = DigitValue(d[k]);
+        if (parity[k] == 'E')
+            appendReversedC(out, digit);
+        else
+            out += EanSetA[digit];
+    }
+}
+
+std::string RetailDigits(std::string_view text, size_t length, bool check)
+{
+    std::string d(length, '0');
+    retailDigits(text, length, check, d.data());
+    return d;
+}
+
+std::string UpcEDigits(std::string_view text, char numberSystem, bool check)
+{
+    // The check digit of a UPC-E symbol protects the UPC-A number it stands
+    // for, so it is computed over that expansion.
+    if (check) {
+        std::string six = PaddedLeft('0', text, 6);
+        six.push_back(static_cast<char>('0' + UpcECheckDigit(numberSystem, six)));
+        return six;
+    }
+    return PaddedLeft('0', text, 7);
+}
+
+std::string SupplementText(std::string_view text, size_t count, bool check)
+{
+    std::string d = PaddedLeft('0', text, static_cast<int>(count));
+    if (check)
+        d.push_back(static_cast<char>('0' + SupplementCheckDigit(d)));
+    return d;
+}
+
 // ---- 2 of 5 ----------------------------------------------------------------
 
 bool TTypeCode25InterleavedBase::IsValid(const TBarcodeOptions& o) const
@@ -86,19 +235,7 @@ std::string TTypeCode25InterleavedBase::Data(const TBarcodeOptions& o) const
 
 void TTypeCode25InterleavedBase::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string data = Data(o);
-    out.clear();
-    out.reserve(8 + data.size() * 5);
-    out += "5050";
-    for (size_t i = 0; i + 1 < data.size(); i += 2) {
-        const std::string_view bars = TwoOfFive[DigitValue(data[i])];
-        const std::string_view spaces = TwoOfFive[DigitValue(data[i + 1])];
-        for (int k = 0; k < 5; ++k) {
-            out.push_back(bars[k] == '1' ? '6' : '5');
-            out.push_back(spaces[k] == '1' ? '1' : '0');
-        }
-    }
-    out += "605";
+    Interleaved25Pattern(Data(o), out);
 }
 
 void TTypeCode25InterleavedBase::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
@@ -182,13 +319,7 @@ bool TTypeCode25Industrial::IsValid(const TBarcodeOptions& o) const
 
 void TTypeCode25Industrial::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(12 + o.Text.size() * 10);
-    out += "606050";
-    for (char c : o.Text)
-        for (char bit : TwoOfFive[DigitValue(c)])
-            out += bit == '1' ? "60" : "50";
-    out += "605060";
+    Industrial25Pattern(o.Text, out);
 }
 
 bool TTypeCode25Matrix::IsValid(const TBarcodeOptions& o) const
@@ -198,21 +329,7 @@ bool TTypeCode25Matrix::IsValid(const TBarcodeOptions& o) const
 
 void TTypeCode25Matrix::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(11 + o.Text.size() * 6);
-    out += "705050";
-    for (char c : o.Text) {
-        const std::string_view bits = TwoOfFive[DigitValue(c)];
-        for (int k = 0; k < 5; ++k) {
-            const bool wide = bits[k] == '1';
-            if (k % 2 == 0)
-                out.push_back(wide ? '6' : '5');
-            else
-                out.push_back(wide ? '1' : '0');
-        }
-        out.push_back('0');
-    }
-    out += "70505";
+    Matrix25Pattern(o.Text, out);
 }
 
 // ---- Code 39 ---------------------------------------------------------------
@@ -505,13 +622,7 @@ bool TTypeMSI::IsValid(const TBarcodeOptions& o) const
 
 void TTypeMSI::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(13 + o.Text.size() * 8);
-    out += MsiStart;
-    for (char c : o.Text)
-        out += MsiTable[DigitValue(c)];
-    out += MsiTable[MsiCheckDigit(o.Text)];
-    out += MsiStop;
+    MsiPattern(o.Text, out);
 }
 
 bool TTypePostNet::IsValid(const TBarcodeOptions& o) const
@@ -521,12 +632,7 @@ bool TTypePostNet::IsValid(const TBarcodeOptions& o) const
 
 void TTypePostNet::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(3 + o.Text.size() * 10);
-    out += PostNetStart;
-    for (char c : o.Text)
-        out += PostNetTable[DigitValue(c)];
-    out += PostNetStop;
+    PostNetPattern(o.Text, out);
 }
 
 namespace {
@@ -606,9 +712,7 @@ void TTypeEAN13::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 
 std::string TTypeEAN8::Data(const TBarcodeOptions& o)
 {
-    if (o.CheckDigit)
-        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 7));
-    return PaddedLeft('0', o.Text, 8);
+    return RetailDigits(o.Text, 8, o.CheckDigit);
 }
 
 void TTypeEAN8::EncodeTo(const TBarcodeOptions& o, std::string& out) const
@@ -731,132 +835,34 @@ std::string TTypeUPCA::Data(const TBarcodeOptions& o)
 {
     // With the check digit the first 11 digits are data, filled in front
     // like every retail number; bars and text then hold the same number.
-    if (o.CheckDigit)
-        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 11));
-    return PaddedLeft('0', o.Text, 12);
+    return RetailDigits(o.Text, 12, o.CheckDigit);
 }
 
 void TTypeUPCA::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string d = Data(o);
-    out.clear();
-    out.reserve(59);
-    out += "505";
-    for (int k = 0; k < 6; ++k)
-        out += EanSetA[DigitValue(d[k])];
-    out += "05050";
-    for (int k = 6; k < 12; ++k)
-        out += EanSetC[DigitValue(d[k])];
-    out += "505";
+    UpcAPattern(Data(o), out);
 }
 
 void TTypeUPCA::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
 {
     handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    TBarcodeOptions copy = o;
-    copy.Text = text;
-    text = Data(copy);
+    if (IsDigitsOnly(text))
+        text = RetailDigits(text, 12, o.CheckDigit);
 }
 
 std::string TTypeUPCEBase::Data(const TBarcodeOptions& o) const
 {
-    // The check digit of a UPC-E symbol protects the UPC-A number it stands
-    // for, so it is computed over that expansion.
-    if (o.CheckDigit) {
-        std::string six = PaddedLeft('0', o.Text, 6);
-        const int check = UpcECheckDigit(NumberSystem(), six);
-        six.push_back(static_cast<char>('0' + check));
-        return six;
-    }
-    return PaddedLeft('0', o.Text, 7);
+    return UpcEDigits(o.Text, NumberSystem(), o.CheckDigit);
 }
 
 void TTypeUPCEBase::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string d = Data(o);
-    const std::string_view parity = UpcEParity[DigitValue(d[6])];
-    const bool e1 = NumberSystem() == '1';
-    out.clear();
-    out.reserve(33);
-    out += "505";
-    for (int k = 0; k < 6; ++k) {
-        const int digit = DigitValue(d[k]);
-        const bool even = (parity[k] == 'E') != e1;
-        if (even)
-            appendReversedC(out, digit);
-        else
-            out += EanSetA[digit];
-    }
-    out += "050505";
+    UpcEPattern(Data(o), NumberSystem(), out);
 }
 
 void TTypeUPCEBase::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
 {
     handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    TBarcodeOptions copy = o;
-    copy.Text = text;
-    text = Data(copy);
-}
-
-void TTypeSupp5::EncodeTo(const TBarcodeOptions& o, std::string& out) const
-{
-    const std::string d = PaddedLeft('0', o.Text, 5);
-    const int parityDigit = SupplementCheckDigit(d);
-    const std::string_view parity = UpcEParity[parityDigit].substr(1);
-    out.clear();
-    out.reserve(3 + 5 * 4 + 4 * 2);
-    out += "506";
-    for (int k = 0; k < 5; ++k) {
-        if (k > 0)
-            out += "05";
-        const int digit = DigitValue(d[k]);
-        if (parity[k] == 'E')
-            appendReversedC(out, digit);
-        else
-            out += EanSetA[digit];
-    }
-}
-
-void TTypeSupp5::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
-{
-    handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    text = PaddedLeft('0', text, 5);
-    if (o.CheckDigit)
-        text = AppendSupplementCheck(text + "0");
-}
-
-void TTypeSupp2::EncodeTo(const TBarcodeOptions& o, std::string& out) const
-{
-    const std::string d = PaddedLeft('0', o.Text, 2);
-    const int v = DigitValue(d[0]) * 10 + DigitValue(d[1]);
-    static constexpr std::string_view parities[4] = {"oo", "oE", "Eo", "EE"};
-    const std::string_view parity = parities[v % 4];
-    out.clear();
-    out.reserve(13);
-    out += "506";
-    for (int k = 0; k < 2; ++k) {
-        if (k > 0)
-            out += "05";
-        const int digit = DigitValue(d[k]);
-        if (parity[k] == 'E')
-            appendReversedC(out, digit);
-        else
-            out += EanSetA[digit];
-    }
-}
-
-void TTypeSupp2::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
-{
-    handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    text = PaddedLeft('0', text, 2);
-    if (o.CheckDigit)
-        text = AppendSupplementCheck(text + "0");
+    if (IsDigitsOnly(text))
+        text = UpcEDigits(text, NumberSystem(), o.CheckDigit);
 }

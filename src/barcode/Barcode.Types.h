@@ -10,6 +10,37 @@
 #include <string>
 #include <string_view>
 
+// ---- pattern builders shared by both engines --------------------------------
+//
+// Each replaces out with the complete pattern of its symbology. The input
+// is expected checked (digits where digits are asked for); the callers
+// decide what to report for anything else.
+
+// Interleaved 2 of 5 of an even number of digits.
+void Interleaved25Pattern(std::string_view digits, std::string& out);
+void Industrial25Pattern(std::string_view digits, std::string& out);
+void Matrix25Pattern(std::string_view digits, std::string& out);
+// MSI with its modulo-10 check digit.
+void MsiPattern(std::string_view digits, std::string& out);
+void PostNetPattern(std::string_view digits, std::string& out);
+// UPC-A of 12 digits.
+void UpcAPattern(std::string_view digits, std::string& out);
+// UPC-E of six data digits and the check digit.
+void UpcEPattern(std::string_view digits, char numberSystem, std::string& out);
+// The 2- or 5-digit supplement; the parity follows from the digits.
+void SupplementPattern(std::string_view digits, std::string& out);
+
+// The digits of a retail number: the text cut or filled in front with zeros
+// to `length` digits; with the check flag, to length - 1 digits followed by
+// their modulo-10 check digit.
+std::string RetailDigits(std::string_view text, size_t length, bool check);
+// Six UPC-E data digits and the check digit over their UPC-A expansion, or
+// with no check flag the text as seven digits.
+std::string UpcEDigits(std::string_view text, char numberSystem, bool check);
+// A supplement's text: `count` digits, with the check flag followed by the
+// supplement check digit.
+std::string SupplementText(std::string_view text, size_t count, bool check);
+
 class TBarcodeType {
 public:
     virtual ~TBarcodeType() = default;
@@ -284,14 +315,22 @@ protected:
     char NumberSystem() const override { return '1'; }
 };
 
-class TTypeSupp5 : public TBarcodeTypeOf<bkUPC_Supp5, bcnames::Supp5, TTypeRetail<5>> {
+// The 2- and 5-digit supplements differ only in their digit count.
+template <int N>
+class TTypeSupplement : public TTypeRetail<N> {
 public:
-    void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
-    void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override;
+    void EncodeTo(const TBarcodeOptions& o, std::string& out) const override
+    {
+        SupplementPattern(PaddedLeft('0', o.Text, N), out);
+    }
+    void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override
+    {
+        handled = false;
+        if (IsDigitsOnly(text))
+            text = SupplementText(text, N, o.CheckDigit);
+    }
 };
 
-class TTypeSupp2 : public TBarcodeTypeOf<bkUPC_Supp2, bcnames::Supp2, TTypeRetail<2>> {
-public:
-    void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
-    void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override;
-};
+class TTypeSupp5 : public TBarcodeTypeOf<bkUPC_Supp5, bcnames::Supp5, TTypeSupplement<5>> {};
+
+class TTypeSupp2 : public TBarcodeTypeOf<bkUPC_Supp2, bcnames::Supp2, TTypeSupplement<2>> {};

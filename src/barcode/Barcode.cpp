@@ -2,6 +2,7 @@
 
 #include "Barcode.Main.h"
 #include "Barcode.Tables.h"
+#include "Barcode.Types.h"
 #include "Barcode.Utils.h"
 #include "bccheck.h"
 #include "Cp1252.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Table access in the forms the encoders below use.
 namespace tbl {
-std::string twoOfFive(int d) { return std::string(TwoOfFive[d]); }
 std::string code39Pattern(int i) { return std::string(Code39Table[i].Pattern); }
 int code39Value(int i) { return Code39Table[i].Value; }
 std::string code39FullAscii(int c) { return std::string(Code39FullAscii[c]); }
@@ -37,14 +37,6 @@ constexpr const char* kClassName = "TPixelBarcode";
 [[noreturn]] void failInvalid() { fail("Invalid input string"); }
 
 bool validType(TPixelBarcodeType t) { return t >= 0 && t < PixelBarcodeTypeCount; }
-
-// Filling never shortens: a longer text keeps all its characters.
-std::string fillLeft(const std::string& s, size_t n)
-{
-    if (s.size() >= n)
-        return s;
-    return std::string(n - s.size(), '0') + s;
-}
 
 std::string first(const std::string& s, size_t n) { return s.substr(0, std::min(n, s.size())); }
 
@@ -97,40 +89,12 @@ std::string interleaved(std::string data, std::string& codeText)
     if (data.size() % 2 != 0)
         data.insert(data.begin(), '0');
     codeText = data;
-    std::string p = "5050";
-    for (size_t i = 0; i + 1 < data.size(); i += 2) {
-        const std::string a = tbl::twoOfFive(digit(data[i]));
-        const std::string b = tbl::twoOfFive(digit(data[i + 1]));
-        for (int k = 0; k < 5; ++k) {
-            p += a[k] == '1' ? '6' : '5';
-            p += b[k] == '1' ? '1' : '0';
-        }
-    }
-    return p + "605";
+    std::string p;
+    Interleaved25Pattern(data, p);
+    return p;
 }
 
-std::string industrial(const std::string& data)
-{
-    std::string p = "606050";
-    for (char ch : data)
-        for (char bit : tbl::twoOfFive(digit(ch)))
-            p += bit == '1' ? "60" : "50";
-    return p + "605060";
-}
 
-std::string matrix(const std::string& data)
-{
-    std::string p = "705050";
-    for (char ch : data) {
-        const std::string bits = tbl::twoOfFive(digit(ch));
-        for (int k = 0; k < 5; ++k) {
-            const bool bar = k % 2 == 0;
-            p += bits[k] == '1' ? (bar ? '6' : '1') : (bar ? '5' : '0');
-        }
-        p += '0';
-    }
-    return p + "70505";
-}
 
 std::string code39(const std::string& data, bool check)
 {
@@ -182,22 +146,7 @@ std::string code93(const std::string& data, const std::string& shown)
     return ExpandModuleWidths(p);
 }
 
-std::string msi(const std::string& data)
-{
-    std::string p = "60";
-    for (char ch : data)
-        p += MsiTable[digit(ch)];
-    p += MsiTable[MsiCheckDigit(data)];
-    return p + "515";
-}
 
-std::string postNet(const std::string& data)
-{
-    std::string p = "51";
-    for (char ch : data)
-        p += std::string(PostNetTable[digit(ch)]);
-    return p + "5";
-}
 
 std::string codabar(const std::string& text)
 {
@@ -231,6 +180,15 @@ std::string setB(char d)
 }
 std::string setC(char d) { return tbl::eanSetC(digit(d)); }
 
+// A shared pattern builder as a function returning the pattern.
+template <typename Build, typename... Args>
+std::string patternOf(Build build, Args&&... args)
+{
+    std::string p;
+    build(std::forward<Args>(args)..., p);
+    return p;
+}
+
 std::string mod10(const std::string& digits) { return AppendMod10CheckDigit(digits); }
 
 std::string ean8(const std::string& data)
@@ -256,40 +214,9 @@ std::string ean13(const std::string& data)
     return p + "505";
 }
 
-std::string upcA(const std::string& data)
-{
-    std::string p = "505";
-    for (int i = 0; i < 6; ++i)
-        p += setA(data[i]);
-    p += "05050";
-    for (int i = 6; i < 12; ++i)
-        p += setC(data[i]);
-    return p + "505";
-}
 
-std::string upcE(const std::string& data, bool numberSystem1)
-{
-    const std::string parity = std::string(UpcEParity[digit(data[6])]);
-    std::string p = "505";
-    for (int i = 0; i < 6; ++i) {
-        const bool even = (parity[i] == 'E') != numberSystem1;
-        p += even ? setB(data[i]) : setA(data[i]);
-    }
-    return p + "050505";
-}
 
-std::string supplement(const std::string& digits, const std::string& parity)
-{
-    std::string p = "506";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0)
-            p += "05";
-        p += parity[i] == 'E' ? setB(digits[i]) : setA(digits[i]);
-    }
-    return p;
-}
 
-char supplementCheck(const std::string& digits) { return AppendSupplementCheck(digits + "0").back(); }
 
 } // namespace
 
@@ -495,10 +422,10 @@ std::string TPixelBarcode::Encode()
     }
     case bcCode_2_5_industrial:
         FCodeText = text;
-        return industrial(text);
+        return patternOf(Industrial25Pattern, text);
     case bcCode_2_5_matrix:
         FCodeText = text;
-        return matrix(text);
+        return patternOf(Matrix25Pattern, text);
     case bcCode39:
         FCodeText = text;
         return code39(text, FCheckSum);
@@ -513,10 +440,10 @@ std::string TPixelBarcode::Encode()
         return code93(fullAscii(text, tbl::code93FullAscii), text);
     case bcCodeMSI:
         FCodeText = text;
-        return msi(text);
+        return patternOf(MsiPattern, text);
     case bcCodePostNet:
         FCodeText = text;
-        return postNet(text);
+        return patternOf(PostNetPattern, text);
     case bcCodeCodabar:
         FCodeText = text;
         return codabar(text);
@@ -524,41 +451,26 @@ std::string TPixelBarcode::Encode()
     // digit when a check digit is asked for: a symbol with a missing or
     // wrong one is rejected by every scanner.
     case bcCodeEAN8:
-        FCodeText = FCheckSum ? mod10(first(fillLeft(text, 7), 7)) : first(fillLeft(text, 8), 8);
+        FCodeText = RetailDigits(text, 8, FCheckSum);
         return ean8(FCodeText);
     case bcCodeEAN13:
-        FCodeText = FCheckSum ? mod10(first(fillLeft(text, 12), 12)) : first(fillLeft(text, 13), 13);
+        FCodeText = RetailDigits(text, 13, FCheckSum);
         return ean13(FCodeText);
     case bcCodeUPC_A:
-        FCodeText = FCheckSum ? mod10(first(fillLeft(text, 11), 11)) : first(fillLeft(text, 12), 12);
-        return upcA(FCodeText);
+        FCodeText = RetailDigits(text, 12, FCheckSum);
+        return patternOf(UpcAPattern, FCodeText);
     case bcCodeUPC_E0:
     case bcCodeUPC_E1: {
-        const int ns = FTyp == bcCodeUPC_E1 ? 1 : 0;
-        if (FCheckSum) {
-            const std::string six = first(fillLeft(text, 6), 6);
-            // Scanners verify the check digit over the UPC-A number the six
-            // digits stand for, not over the six digits themselves.
-            FCodeText = six + static_cast<char>('0' + UpcECheckDigit(ns == 1 ? '1' : '0', six));
-        } else {
-            FCodeText = first(fillLeft(text, 7), 7);
-        }
-        return upcE(FCodeText, ns == 1);
+        const char ns = FTyp == bcCodeUPC_E1 ? '1' : '0';
+        FCodeText = UpcEDigits(text, ns, FCheckSum);
+        return patternOf(UpcEPattern, FCodeText, ns);
     }
-    case bcCodeUPC_Supp5: {
-        const std::string five = first(fillLeft(text, 5), 5);
-        const char p = supplementCheck(five);
-        const std::string entry = std::string(UpcEParity[digit(p)]);
-        FCodeText = FCheckSum ? five + p : five;
-        return supplement(five, entry.substr(1, 5));
-    }
-    case bcCodeUPC_Supp2: {
-        const std::string two = first(fillLeft(text, 2), 2);
-        static const char* const parities[4] = {"oo", "oE", "Eo", "EE"};
-        const int v = digit(two[0]) * 10 + digit(two[1]);
-        FCodeText = FCheckSum ? two + supplementCheck(two) : two;
-        return supplement(two, parities[v % 4]);
-    }
+    case bcCodeUPC_Supp5:
+        FCodeText = SupplementText(text, 5, FCheckSum);
+        return patternOf(SupplementPattern, std::string_view(FCodeText).substr(0, 5));
+    case bcCodeUPC_Supp2:
+        FCodeText = SupplementText(text, 2, FCheckSum);
+        return patternOf(SupplementPattern, std::string_view(FCodeText).substr(0, 2));
     case bcCode128A: case bcCode128B: case bcCode128C:
     case bcCodeEAN128A: case bcCodeEAN128B: case bcCodeEAN128C: case bcCodeDUN14:
         break;
