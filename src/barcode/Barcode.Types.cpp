@@ -137,6 +137,37 @@ void PostNetPattern(std::string_view digits, std::string& out)
     out += PostNetStop;
 }
 
+void Ean13Pattern(std::string_view d, std::string& out)
+{
+    out.resize(59);
+    char* p = out.data();
+    const std::string_view parity = Ean13Parity[DigitValue(d[0])];
+    std::memcpy(p, "YXY", 3);
+    p += 3;
+    for (int k = 0; k < 6; ++k) {
+        const int digit = DigitValue(d[1 + k]);
+        p = putDigit(p, parity[k] == 'A' ? EanSetA[digit] : EanSetB[digit]);
+    }
+    std::memcpy(p, "XYXYX", 5);
+    p += 5;
+    for (int k = 7; k < 13; ++k)
+        p = putDigit(p, EanSetC[DigitValue(d[k])]);
+    std::memcpy(p, "YXY", 3);
+}
+
+void Ean8Pattern(std::string_view d, std::string& out)
+{
+    out.clear();
+    out.reserve(43);
+    out += "YXY";
+    for (int k = 0; k < 4; ++k)
+        out += EanSetA[DigitValue(d[k])];
+    out += "XYXYX";
+    for (int k = 4; k < 8; ++k)
+        out += EanSetC[DigitValue(d[k])];
+    out += "YXY";
+}
+
 void UpcAPattern(std::string_view d, std::string& out)
 {
     out.clear();
@@ -694,20 +725,7 @@ void TTypeEAN13::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
     char d[13];
     retailDigits(o.Text, 13, o.CheckDigit, d);
-    out.resize(59);
-    char* p = out.data();
-    const std::string_view parity = Ean13Parity[DigitValue(d[0])];
-    std::memcpy(p, "YXY", 3);
-    p += 3;
-    for (int k = 0; k < 6; ++k) {
-        const int digit = DigitValue(d[1 + k]);
-        p = putDigit(p, parity[k] == 'A' ? EanSetA[digit] : EanSetB[digit]);
-    }
-    std::memcpy(p, "XYXYX", 5);
-    p += 5;
-    for (int k = 7; k < 13; ++k)
-        p = putDigit(p, EanSetC[DigitValue(d[k])]);
-    std::memcpy(p, "YXY", 3);
+    Ean13Pattern(std::string_view(d, 13), out);
 }
 
 std::string TTypeEAN8::Data(const TBarcodeOptions& o)
@@ -717,16 +735,7 @@ std::string TTypeEAN8::Data(const TBarcodeOptions& o)
 
 void TTypeEAN8::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string d = Data(o);
-    out.clear();
-    out.reserve(43);
-    out += "YXY";
-    for (int k = 0; k < 4; ++k)
-        out += EanSetA[DigitValue(d[k])];
-    out += "XYXYX";
-    for (int k = 4; k < 8; ++k)
-        out += EanSetC[DigitValue(d[k])];
-    out += "YXY";
+    Ean8Pattern(Data(o), out);
 }
 
 namespace {

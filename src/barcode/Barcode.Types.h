@@ -23,6 +23,10 @@ void Matrix25Pattern(std::string_view digits, std::string& out);
 // MSI with its modulo-10 check digit.
 void MsiPattern(std::string_view digits, std::string& out);
 void PostNetPattern(std::string_view digits, std::string& out);
+// EAN-13 of 13 and EAN-8 of 8 digits. Their guard bars and spaces are
+// "Y" and "X", which reach into the text area.
+void Ean13Pattern(std::string_view digits, std::string& out);
+void Ean8Pattern(std::string_view digits, std::string& out);
 // UPC-A of 12 digits.
 void UpcAPattern(std::string_view digits, std::string& out);
 // UPC-E of six data digits and the check digit.

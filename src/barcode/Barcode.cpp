@@ -26,8 +26,6 @@ std::string code39FullAscii(int c) { return std::string(Code39FullAscii[c]); }
 std::string code93FullAscii(int c) { return std::string(Code93FullAscii[c]); }
 std::string code128Pattern(int v) { return std::string(Code128Table[v].Pattern); }
 std::string codabarPattern(int i) { return std::string(CodabarTable[i].Pattern); }
-std::string eanSetA(int d) { return std::string(EanSetA[d]); }
-std::string eanSetC(int d) { return std::string(EanSetC[d]); }
 } // namespace tbl
 
 constexpr const char* kClassName = "TPixelBarcode";
@@ -39,8 +37,6 @@ constexpr const char* kClassName = "TPixelBarcode";
 bool validType(TPixelBarcodeType t) { return t >= 0 && t < PixelBarcodeTypeCount; }
 
 std::string first(const std::string& s, size_t n) { return s.substr(0, std::min(n, s.size())); }
-
-int digit(char c) { return c - '0'; } // only reached with texts checked to be digits
 
 // Symbologies whose elements are counted in modules (1 to 4): a scanner
 // reads them only when the four width classes keep the ratio 1:2:3:4, so
@@ -170,15 +166,14 @@ std::string codabar(const std::string& text)
     return p + tbl::codabarPattern(FindCodabar(stop));
 }
 
-// EAN and UPC digit sets; set B is set C read backwards.
-std::string setA(char d) { return tbl::eanSetA(digit(d)); }
-std::string setB(char d)
+// This engine draws no lengthened guards: they are ordinary bars and
+// spaces here.
+std::string withPlainGuards(std::string pattern)
 {
-    std::string s = tbl::eanSetC(digit(d));
-    std::reverse(s.begin(), s.end());
-    return s;
+    std::replace(pattern.begin(), pattern.end(), 'X', '0');
+    std::replace(pattern.begin(), pattern.end(), 'Y', '5');
+    return pattern;
 }
-std::string setC(char d) { return tbl::eanSetC(digit(d)); }
 
 // A shared pattern builder as a function returning the pattern.
 template <typename Build, typename... Args>
@@ -191,28 +186,7 @@ std::string patternOf(Build build, Args&&... args)
 
 std::string mod10(const std::string& digits) { return AppendMod10CheckDigit(digits); }
 
-std::string ean8(const std::string& data)
-{
-    std::string p = "505";
-    for (int i = 0; i < 4; ++i)
-        p += setA(data[i]);
-    p += "05050";
-    for (int i = 4; i < 8; ++i)
-        p += setC(data[i]);
-    return p + "505";
-}
 
-std::string ean13(const std::string& data)
-{
-    const std::string parity = std::string(Ean13Parity[digit(data[0])]);
-    std::string p = "505";
-    for (int i = 1; i < 7; ++i)
-        p += parity[i - 1] == 'A' ? setA(data[i]) : setB(data[i]);
-    p += "05050";
-    for (int i = 7; i < 13; ++i)
-        p += setC(data[i]);
-    return p + "505";
-}
 
 
 
@@ -452,10 +426,10 @@ std::string TPixelBarcode::Encode()
     // wrong one is rejected by every scanner.
     case bcCodeEAN8:
         FCodeText = RetailDigits(text, 8, FCheckSum);
-        return ean8(FCodeText);
+        return withPlainGuards(patternOf(Ean8Pattern, FCodeText));
     case bcCodeEAN13:
         FCodeText = RetailDigits(text, 13, FCheckSum);
-        return ean13(FCodeText);
+        return withPlainGuards(patternOf(Ean13Pattern, FCodeText));
     case bcCodeUPC_A:
         FCodeText = RetailDigits(text, 12, FCheckSum);
         return patternOf(UpcAPattern, FCodeText);
