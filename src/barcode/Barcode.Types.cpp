@@ -367,9 +367,19 @@ void TTypeCode25Matrix::EncodeTo(const TBarcodeOptions& o, std::string& out) con
 
 bool TTypeCode39Base::IsValid(const TBarcodeOptions& o) const
 {
+    return IsCode39Text(o.Text);
+}
+
+void TTypeCode39Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    Code39Pattern(Characters(o.Text), o.CheckDigit, out);
+}
+
+bool IsCode39Text(std::string_view text)
+{
     // "*" is the start/stop character; inside the data it would end the
     // symbol for a scanner.
-    for (char c : o.Text) {
+    for (char c : text) {
         const int i = FindCode39(c);
         if (i < 0 || i == Code39StarIndex)
             return false;
@@ -377,9 +387,8 @@ bool TTypeCode39Base::IsValid(const TBarcodeOptions& o) const
     return true;
 }
 
-void TTypeCode39Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+void Code39Pattern(std::string_view chars, bool check, std::string& out)
 {
-    const std::string chars = Characters(o.Text);
     out.clear();
     out.reserve((chars.size() + 3) * 10);
     const std::string_view star = Code39Table[Code39StarIndex].Pattern;
@@ -394,7 +403,7 @@ void TTypeCode39Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
         out += '0';
         sum += Code39Table[i].Value;
     }
-    if (o.CheckDigit) {
+    if (check) {
         out += Code39Table[FindCode39Value(sum % 43)].Pattern;
         out += '0';
     }
@@ -421,19 +430,17 @@ std::string TTypeCode39Extended::Characters(const std::string& text) const
 
 namespace {
 
-enum class Set128 { A, B, C };
-
-Set128 setOf(TBarcodeKind k)
+TCode128Set setOf(TBarcodeKind k)
 {
     switch (k) {
     case bkCode128B:
     case bkEAN128B:
-        return Set128::B;
+        return TCode128Set::B;
     case bkCode128C:
     case bkEAN128C:
-        return Set128::C;
+        return TCode128Set::C;
     default:
-        return Set128::A;
+        return TCode128Set::A;
     }
 }
 
@@ -472,48 +479,10 @@ const TCode128Expanded& code128Expanded()
 
 } // namespace
 
-bool TTypeCode128::IsValid(const TBarcodeOptions& o) const
+void Code128Pattern(TCode128Set set, bool fnc1, std::string_view data, std::string& out)
 {
-    const TBarcodeKind k = Kind();
-    if (k == bkDUN14)
-        return o.Text.size() <= 14 && IsDigitsOnly(o.Text);
-    const Set128 set = setOf(k);
-    if (set == Set128::C)
-        return IsDigitsOnly(o.Text);
-    // The EAN 128 check digit is a modulo-10 digit over the data: it needs
-    // digits.
-    if (isEan128(k) && o.CheckDigit && !IsDigitsOnly(o.Text))
-        return false;
-    // A character outside the chosen set has no symbol character; encoding
-    // it as something else would print other data than the text shows.
-    for (char c : o.Text)
-        if ((set == Set128::A ? FindCode128A(c) : FindCode128B(c)) < 0)
-            return false;
-    return true;
-}
-
-void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
-{
-    const TBarcodeKind k = Kind();
-    const Set128 set = setOf(k);
     const TCode128Expanded& x = code128Expanded();
-    std::string_view data = o.Text;
-    std::string owned;  // the data when it differs from the text
-    if (k == bkDUN14) {
-        owned = o.CheckDigit ? AppendMod10CheckDigit(data) : std::string(data);
-        owned.insert(0, "01");
-        data = owned;
-    }
-    const bool ean = isEan128(k);
-    if (ean && o.CheckDigit) {
-        owned = AppendMod10CheckDigit(data);
-        data = owned;
-    }
-    if (set == Set128::C && data.size() % 2 == 1) {
-        owned = "0" + std::string(data);  // data may point into owned
-        data = owned;
-    }
-    const size_t symbols = set == Set128::C ? data.size() / 2 : data.size();
+    const size_t symbols = set == TCode128Set::C ? data.size() / 2 : data.size();
     // Start, FNC1, data, check: six elements each; the stop has seven.
     out.resize(6 * (symbols + 3) + 7);
     char* p = out.data();
@@ -522,33 +491,33 @@ void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
         p += 6;
     };
     int sum;
-    if (set == Set128::B) {
+    if (set == TCode128Set::B) {
         put6(x.Starts[1]);
         sum = Code128StartB;
-    } else if (set == Set128::C) {
+    } else if (set == TCode128Set::C) {
         put6(x.Starts[2]);
         sum = Code128StartC;
     } else {
         put6(x.Starts[0]);
         sum = Code128StartA;
     }
-    int position = 1;
-    if (ean) {
-        put6(x.Values[Code128Fnc1]);
-        sum += Code128Fnc1 * position;
-        ++position;
-    }
+    // Symbol characters are weighted by their position; the weight is kept
+    // reduced so that no text is long enough to overflow the sum.
+    int weight = 1;
     auto put = [&](int value) {
         put6(x.Values[value]);
-        sum = (sum + value * position) % 103;
-        ++position;
+        sum = (sum + value * weight) % 103;
+        if (++weight == 103)
+            weight = 0;
     };
-    if (set == Set128::C) {
+    if (fnc1)
+        put(Code128Fnc1);
+    if (set == TCode128Set::C) {
         for (size_t i = 0; i + 1 < data.size(); i += 2) {
             const int v = FindCode128C(data.substr(i, 2));
             put(v < 0 ? 0 : v);
         }
-    } else if (set == Set128::B) {
+    } else if (set == TCode128Set::B) {
         for (char c : data) {
             const int v = FindCode128B(c);
             put(v < 0 ? 0 : v);
@@ -563,6 +532,49 @@ void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
     std::memcpy(p, x.Stop.data(), 7);
     p += 7;
     out.resize(static_cast<size_t>(p - out.data()));
+}
+
+bool TTypeCode128::IsValid(const TBarcodeOptions& o) const
+{
+    const TBarcodeKind k = Kind();
+    if (k == bkDUN14)
+        return o.Text.size() <= 14 && IsDigitsOnly(o.Text);
+    const TCode128Set set = setOf(k);
+    if (set == TCode128Set::C)
+        return IsDigitsOnly(o.Text);
+    // The EAN 128 check digit is a modulo-10 digit over the data: it needs
+    // digits.
+    if (isEan128(k) && o.CheckDigit && !IsDigitsOnly(o.Text))
+        return false;
+    // A character outside the chosen set has no symbol character; encoding
+    // it as something else would print other data than the text shows.
+    for (char c : o.Text)
+        if ((set == TCode128Set::A ? FindCode128A(c) : FindCode128B(c)) < 0)
+            return false;
+    return true;
+}
+
+void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const TBarcodeKind k = Kind();
+    const TCode128Set set = setOf(k);
+    std::string_view data = o.Text;
+    std::string owned;  // the data when it differs from the text
+    if (k == bkDUN14) {
+        owned = o.CheckDigit ? AppendMod10CheckDigit(data) : std::string(data);
+        owned.insert(0, "01");
+        data = owned;
+    }
+    const bool ean = isEan128(k);
+    if (ean && o.CheckDigit) {
+        owned = AppendMod10CheckDigit(data);
+        data = owned;
+    }
+    if (set == TCode128Set::C && data.size() % 2 == 1) {
+        owned = "0" + std::string(data);  // data may point into owned
+        data = owned;
+    }
+    Code128Pattern(set, ean, data, out);
 }
 
 void TTypeCode128::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
@@ -615,7 +627,11 @@ bool TTypeCode93Base::IsValid(const TBarcodeOptions& o) const
 
 void TTypeCode93Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string chars = Characters(o.Text);
+    Code93Pattern(Characters(o.Text), out);
+}
+
+void Code93Pattern(std::string_view chars, std::string& out)
+{
     out.clear();
     out.reserve((chars.size() + 5) * 6);
     AppendExpandedModuleWidths(out, Code93StartPattern);
@@ -678,7 +694,12 @@ bool ownFrame(std::string_view t)
 
 bool TTypeCodaBar::IsValid(const TBarcodeOptions& o) const
 {
-    std::string_view data = o.Text;
+    return IsCodabarText(o.Text);
+}
+
+bool IsCodabarText(std::string_view text)
+{
+    std::string_view data = text;
     if (ownFrame(data))
         data = data.substr(1, data.size() - 2);
     // A-D inside the data are start/stop characters for a scanner.
@@ -690,7 +711,12 @@ bool TTypeCodaBar::IsValid(const TBarcodeOptions& o) const
 
 void TTypeCodaBar::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    std::string_view data = o.Text;
+    CodabarPattern(o.Text, out);
+}
+
+void CodabarPattern(std::string_view text, std::string& out)
+{
+    std::string_view data = text;
     char start = 'A';
     char stop = 'B';
     if (ownFrame(data)) {

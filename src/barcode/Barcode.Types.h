@@ -20,6 +20,24 @@
 void Interleaved25Pattern(std::string_view digits, std::string& out);
 void Industrial25Pattern(std::string_view digits, std::string& out);
 void Matrix25Pattern(std::string_view digits, std::string& out);
+// Code 39 of the characters between the "*" frame, with the modulo-43
+// check character when asked; characters outside the table are left out.
+void Code39Pattern(std::string_view chars, bool check, std::string& out);
+// Every character has a Code 39 pattern and none is the frame "*".
+bool IsCode39Text(std::string_view text);
+// Code 93 with its two check characters; characters outside the table are
+// left out.
+void Code93Pattern(std::string_view chars, std::string& out);
+// Code 128 of prepared data in one character set (set C: pairs of digits)
+// with start, optional FNC1, check and stop.
+enum class TCode128Set { A, B, C };
+void Code128Pattern(TCode128Set set, bool fnc1, std::string_view data, std::string& out);
+// Codabar: a text that begins and ends with A-D carries its own frame,
+// any other text is framed by A and B.
+void CodabarPattern(std::string_view text, std::string& out);
+// The frame as above and every character inside it a Codabar character
+// other than A-D.
+bool IsCodabarText(std::string_view text);
 // MSI with its modulo-10 check digit.
 void MsiPattern(std::string_view digits, std::string& out);
 void PostNetPattern(std::string_view digits, std::string& out);

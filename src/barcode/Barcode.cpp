@@ -18,16 +18,6 @@
 
 namespace {
 
-// Table access in the forms the encoders below use.
-namespace tbl {
-std::string code39Pattern(int i) { return std::string(Code39Table[i].Pattern); }
-int code39Value(int i) { return Code39Table[i].Value; }
-std::string code39FullAscii(int c) { return std::string(Code39FullAscii[c]); }
-std::string code93FullAscii(int c) { return std::string(Code93FullAscii[c]); }
-std::string code128Pattern(int v) { return std::string(Code128Table[v].Pattern); }
-std::string codabarPattern(int i) { return std::string(CodabarTable[i].Pattern); }
-} // namespace tbl
-
 constexpr const char* kClassName = "TPixelBarcode";
 
 [[noreturn]] void fail(const std::string& message) { throw EPixelBarcodeError(message); }
@@ -94,76 +84,44 @@ std::string interleaved(std::string data, std::string& codeText)
 
 std::string code39(const std::string& data, bool check)
 {
-    std::string p = tbl::code39Pattern(FindCode39('*')) + "0";
-    int sum = 0;
-    for (char ch : data) {
-        // "*" is the start and stop character: inside the data it would
-        // end the symbol early.
-        const int i = ch == '*' ? -1 : FindCode39(ch);
-        if (i < 0)
-            failInvalid();
-        p += tbl::code39Pattern(i) + "0";
-        sum = (sum + tbl::code39Value(i)) % 43;
-    }
-    if (check)
-        p += tbl::code39Pattern(FindCode39Value(sum)) + "0";
-    return p + tbl::code39Pattern(FindCode39('*'));
+    if (!IsCode39Text(data))
+        failInvalid();
+    std::string p;
+    Code39Pattern(data, check, p);
+    return p;
 }
 
-std::string fullAscii(const std::string& data, std::string (*table)(int))
+std::string fullAscii(const std::string& data, const std::string_view (&table)[128])
 {
     std::string out;
     for (char ch : data) {
         const auto code = static_cast<unsigned char>(ch);
         if (code >= 128)
             failInvalid();
-        out += table(code);
+        out += table[code];
     }
     return out;
 }
 
 std::string code93(const std::string& data, const std::string& shown)
 {
-    std::vector<int> values;
-    values.reserve(data.size() + 2);
-    for (char ch : data) {
-        const int v = FindCode93(ch);
-        if (v < 0)
+    for (char ch : data)
+        if (FindCode93(ch) < 0)
             fail(std::string(kClassName) + ":Code93 bad Data <" + shown + ">");
-        values.push_back(v);
-    }
-    const TCode93Check check = Code93CheckValues(values);
-    values.push_back(check.C);
-    values.push_back(check.K);
-    std::string p = "111141";
-    for (int v : values)
-        p += std::string(Code93Table[v].Pattern);
-    p += "1111411";
-    return ExpandModuleWidths(p);
+    std::string p;
+    Code93Pattern(data, p);
+    return p;
 }
 
 
 
 std::string codabar(const std::string& text)
 {
-    // A text framed by its own start and stop letters keeps them; any
-    // other text is framed by A and B. Frame letters inside the data would
-    // make a scanner see the symbol end early.
-    char start = 'A', stop = 'B';
-    std::string body = text;
-    if (text.size() >= 2 && IsCodabarFrame(text.front()) && IsCodabarFrame(text.back())) {
-        start = text.front();
-        stop = text.back();
-        body = text.substr(1, text.size() - 2);
-    }
-    std::string p = tbl::codabarPattern(FindCodabar(start)) + "0";
-    for (char ch : body) {
-        const int i = IsCodabarFrame(ch) ? -1 : FindCodabar(ch);
-        if (i < 0)
-            failInvalid();
-        p += tbl::codabarPattern(i) + "0";
-    }
-    return p + tbl::codabarPattern(FindCodabar(stop));
+    if (!IsCodabarText(text))
+        failInvalid();
+    std::string p;
+    CodabarPattern(text, p);
+    return p;
 }
 
 // This engine draws no lengthened guards: they are ordinary bars and
@@ -405,13 +363,13 @@ std::string TPixelBarcode::Encode()
         return code39(text, FCheckSum);
     case bcCode39Extended:
         FCodeText = text;
-        return code39(fullAscii(text, tbl::code39FullAscii), FCheckSum);
+        return code39(fullAscii(text, Code39FullAscii), FCheckSum);
     case bcCode93:
         FCodeText = text;
         return code93(text, text);
     case bcCode93Extended:
         FCodeText = text;
-        return code93(fullAscii(text, tbl::code93FullAscii), text);
+        return code93(fullAscii(text, Code93FullAscii), text);
     case bcCodeMSI:
         FCodeText = text;
         return patternOf(MsiPattern, text);
@@ -454,15 +412,14 @@ std::string TPixelBarcode::Encode()
 
     // Code 128 family.
     std::string data = text;
-    int start = 0;
-    std::string startPattern;
+    TCode128Set set;
     switch (FTyp) {
     case bcCode128A: case bcCodeEAN128A: case bcCodeDUN14:
-        start = 103; startPattern = "211412"; break;
+        set = TCode128Set::A; break;
     case bcCode128B: case bcCodeEAN128B:
-        start = 104; startPattern = "211214"; break;
+        set = TCode128Set::B; break;
     case bcCode128C: case bcCodeEAN128C:
-        start = 105; startPattern = "211232"; break;
+        set = TCode128Set::C; break;
     default:
         fail(std::string(kClassName) + ": wrong BarcodeType in Code_128");
     }
@@ -478,38 +435,16 @@ std::string TPixelBarcode::Encode()
             fail(std::string("Barcode must be numeric for ") + BCdata[FTyp].Name);
         data = check10(data);
     }
-    const bool setCKind = FTyp == bcCode128C || FTyp == bcCodeEAN128C;
-    if (setCKind && data.size() % 2 != 0)
+    if (set == TCode128Set::C && data.size() % 2 != 0)
         data.insert(data.begin(), '0');
     FCodeText = data;
-
-    std::string p = startPattern;
-    int64_t sum = start;
-    int64_t pos = 1;
-    auto add = [&](int value) {
-        p += tbl::code128Pattern(value);
-        sum = (sum + value * (pos % 103)) % 103;
-        ++pos;
-    };
-    if (ean128)
-        add(102);
-    const bool setA = FTyp == bcCode128A || FTyp == bcCodeEAN128A || FTyp == bcCodeDUN14;
-    if (setCKind) {
-        for (size_t i = 0; i + 1 < data.size(); i += 2) {
-            const int v = FindCode128C(data.substr(i, 2));
-            add(v < 0 ? 0 : v);
-        }
-    } else {
-        for (char ch : data) {
-            const int v = setA ? FindCode128A(ch) : FindCode128B(ch);
-            if (v < 0)
+    if (set != TCode128Set::C)
+        for (char ch : data)
+            if ((set == TCode128Set::A ? FindCode128A(ch) : FindCode128B(ch)) < 0)
                 failInvalid();
-            add(v);
-        }
-    }
-    p += tbl::code128Pattern(static_cast<int>(sum % 103));
-    p += "2331112";
-    return ExpandModuleWidths(p);
+    std::string p;
+    Code128Pattern(set, ean128, data, p);
+    return p;
 }
 
 TPixelElement TPixelBarcode::GetElementWidth(char c) const
