@@ -250,11 +250,6 @@ std::string SupplementText(std::string_view text, size_t count, bool check)
 
 // ---- 2 of 5 ----------------------------------------------------------------
 
-bool TTypeCode25InterleavedBase::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
-}
-
 std::string TTypeCode25InterleavedBase::Data(const TBarcodeOptions& o) const
 {
     // Digits are interleaved in pairs; an odd count gets a leading zero so
@@ -343,19 +338,9 @@ void TTypeITF14::DrawExtras(const TBarcodeOptions& o, int stage, float position)
     o.Canvas->Polyline(pts, 5, OptionsToDots(o, 2 * o.Module), o.BarColor);
 }
 
-bool TTypeCode25Industrial::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
-}
-
 void TTypeCode25Industrial::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
     Industrial25Pattern(o.Text, out);
-}
-
-bool TTypeCode25Matrix::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
 }
 
 void TTypeCode25Matrix::EncodeTo(const TBarcodeOptions& o, std::string& out) const
@@ -662,19 +647,9 @@ std::string TTypeCode93Extended::Characters(const std::string& text) const
 
 // ---- MSI, PostNet, Codabar ---------------------------------------------------
 
-bool TTypeMSI::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
-}
-
 void TTypeMSI::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
     MsiPattern(o.Text, out);
-}
-
-bool TTypePostNet::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
 }
 
 void TTypePostNet::EncodeTo(const TBarcodeOptions& o, std::string& out) const

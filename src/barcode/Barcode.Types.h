@@ -137,13 +137,18 @@ inline constexpr char DUN14[] = "DUN-14 (EAN-14)";
 inline constexpr char ITF14[] = "DUN-14 (ITF-14)";
 } // namespace bcnames
 
+// Symbologies of digits only, of any length.
+class TTypeDigits : public TBarcodeType {
+public:
+    bool IsNumericOnly() const override { return true; }
+    bool IsValid(const TBarcodeOptions& o) const override { return IsDigitsOnly(o.Text); }
+};
+
 // ---- 2 of 5 ----------------------------------------------------------------
 
 // Shared encoder of Interleaved 2 of 5 and ITF-14.
-class TTypeCode25InterleavedBase : public TBarcodeType {
+class TTypeCode25InterleavedBase : public TTypeDigits {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
     void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override;
 
@@ -166,17 +171,13 @@ protected:
     std::string Data(const TBarcodeOptions& o) const override;
 };
 
-class TTypeCode25Industrial : public TBarcodeTypeOf<bkIndustrial_25, bcnames::Industrial25> {
+class TTypeCode25Industrial : public TBarcodeTypeOf<bkIndustrial_25, bcnames::Industrial25, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
-class TTypeCode25Matrix : public TBarcodeTypeOf<bkMatrix_25, bcnames::Matrix25> {
+class TTypeCode25Matrix : public TBarcodeTypeOf<bkMatrix_25, bcnames::Matrix25, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
@@ -258,17 +259,13 @@ protected:
 
 // ---- MSI, PostNet, Codabar ---------------------------------------------------
 
-class TTypeMSI : public TBarcodeTypeOf<bkMSI, bcnames::MSI> {
+class TTypeMSI : public TBarcodeTypeOf<bkMSI, bcnames::MSI, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
-class TTypePostNet : public TBarcodeTypeOf<bkPostNet, bcnames::PostNet> {
+class TTypePostNet : public TBarcodeTypeOf<bkPostNet, bcnames::PostNet, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
