@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,15 @@ int saturate(int64_t v)
 
 // ---------------------------------------------------------------- encoders
 
+// A shared pattern builder as a function returning the pattern.
+template <typename Build, typename... Args>
+std::string patternOf(Build build, Args&&... args)
+{
+    std::string p;
+    build(std::forward<Args>(args)..., p);
+    return p;
+}
+
 std::string interleaved(std::string data, std::string& codeText)
 {
     // An odd count of digits cannot be interleaved; a leading zero keeps
@@ -75,20 +85,14 @@ std::string interleaved(std::string data, std::string& codeText)
     if (data.size() % 2 != 0)
         data.insert(data.begin(), '0');
     codeText = data;
-    std::string p;
-    Interleaved25Pattern(data, p);
-    return p;
+    return patternOf(Interleaved25Pattern, data);
 }
-
-
 
 std::string code39(const std::string& data, bool check)
 {
     if (!IsCode39Text(data))
         failInvalid();
-    std::string p;
-    Code39Pattern(data, check, p);
-    return p;
+    return patternOf(Code39Pattern, data, check);
 }
 
 std::string fullAscii(const std::string& data, const std::string_view (&table)[128])
@@ -108,20 +112,14 @@ std::string code93(const std::string& data, const std::string& shown)
     for (char ch : data)
         if (FindCode93(ch) < 0)
             fail(std::string(kClassName) + ":Code93 bad Data <" + shown + ">");
-    std::string p;
-    Code93Pattern(data, p);
-    return p;
+    return patternOf(Code93Pattern, data);
 }
-
-
 
 std::string codabar(const std::string& text)
 {
     if (!IsCodabarText(text))
         failInvalid();
-    std::string p;
-    CodabarPattern(text, p);
-    return p;
+    return patternOf(CodabarPattern, text);
 }
 
 // This engine draws no lengthened guards: they are ordinary bars and
@@ -133,22 +131,7 @@ std::string withPlainGuards(std::string pattern)
     return pattern;
 }
 
-// A shared pattern builder as a function returning the pattern.
-template <typename Build, typename... Args>
-std::string patternOf(Build build, Args&&... args)
-{
-    std::string p;
-    build(std::forward<Args>(args)..., p);
-    return p;
-}
-
 std::string mod10(const std::string& digits) { return AppendMod10CheckDigit(digits); }
-
-
-
-
-
-
 
 } // namespace
 
@@ -442,9 +425,7 @@ std::string TPixelBarcode::Encode()
         for (char ch : data)
             if ((set == TCode128Set::A ? FindCode128A(ch) : FindCode128B(ch)) < 0)
                 failInvalid();
-    std::string p;
-    Code128Pattern(set, ean128, data, p);
-    return p;
+    return patternOf(Code128Pattern, set, ean128, data);
 }
 
 TPixelElement TPixelBarcode::GetElementWidth(char c) const
