@@ -10,10 +10,6 @@
 
 namespace {
 
-// Code 128 values of at most this many symbol characters are built on the
-// stack-free path below; the limit only matters for the reserve hint.
-constexpr size_t kPatternReserve = 128;
-
 bool allAscii(std::string_view text)
 {
     for (char c : text)
@@ -379,17 +375,15 @@ void Code39Pattern(std::string_view chars, bool check, std::string& out)
     const std::string_view star = Code39Table[Code39StarIndex].Pattern;
     out += star;
     out += '0';
-    int sum = 0;
     for (char c : chars) {
         const int i = FindCode39(c);
         if (i < 0)
             continue;
         out += Code39Table[i].Pattern;
         out += '0';
-        sum += Code39Table[i].Value;
     }
     if (check) {
-        out += Code39Table[FindCode39Value(sum % 43)].Pattern;
+        out += Code39Table[Code39CheckIndex(chars)].Pattern;
         out += '0';
     }
     out += star;
