@@ -236,6 +236,33 @@ std::string UpcEDigits(std::string_view text, char numberSystem, bool check)
     return PaddedLeft('0', text, 7);
 }
 
+std::string Itf14GroupedText(std::string_view d)
+{
+    std::string t;
+    t.reserve(d.size() + 4);
+    t += d.substr(0, 1);
+    t += ' ';
+    t += d.substr(1, 2);
+    t += ' ';
+    t += d.substr(3, 5);
+    t += ' ';
+    t += d.substr(8, 5);
+    if (d.size() > 13) {
+        t += ' ';
+        t += d.substr(13);
+    }
+    return t;
+}
+
+std::string Dun14Text(std::string_view text)
+{
+    std::string t = "(";
+    t += text.substr(0, 2);
+    t += ')';
+    t += text.substr(2);
+    return t;
+}
+
 std::string SupplementText(std::string_view text, size_t count, bool check)
 {
     std::string d = PaddedLeft('0', text, static_cast<int>(count));
@@ -297,20 +324,7 @@ void TTypeITF14::PrepareText(const TBarcodeOptions& o, std::string& text, bool& 
         return;
     TBarcodeOptions copy = o;
     copy.Text = text;
-    const std::string d = Data(copy);
-    std::string t;
-    t += d.substr(0, 1);
-    t += ' ';
-    t += d.substr(1, 2);
-    t += ' ';
-    t += d.substr(3, 5);
-    t += ' ';
-    t += d.substr(8, 5);
-    if (d.size() > 13) {
-        t += ' ';
-        t += d.substr(13);
-    }
-    text = t;
+    text = Itf14GroupedText(Data(copy));
 }
 
 void TTypeITF14::DrawExtras(const TBarcodeOptions& o, int stage, float position) const
@@ -589,7 +603,7 @@ void TTypeCode128::PrepareText(const TBarcodeOptions& o, std::string& text, bool
 void TTypeDUN14::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
 {
     TTypeCode128::PrepareText(o, text, handled);
-    text = "(" + text.substr(0, 2) + ")" + text.substr(2);
+    text = Dun14Text(text);
 }
 
 // ---- Code 93 ---------------------------------------------------------------

@@ -59,6 +59,11 @@ std::string RetailDigits(std::string_view text, size_t length, bool check);
 // Six UPC-E data digits and the check digit over their UPC-A expansion, or
 // with no check flag the text as seven digits.
 std::string UpcEDigits(std::string_view text, char numberSystem, bool check);
+// The 14 (or 13) ITF-14 digits in the groups printed under the bars.
+std::string Itf14GroupedText(std::string_view digits);
+// A DUN-14 text with its application identifier (the first two digits) in
+// brackets.
+std::string Dun14Text(std::string_view text);
 // A supplement's text: `count` digits, with the check flag followed by the
 // supplement check digit.
 std::string SupplementText(std::string_view text, size_t count, bool check);

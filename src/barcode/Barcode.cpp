@@ -637,11 +637,9 @@ std::vector<TPixelTextItem> TPixelBarcode::LayoutText(const QFontMetrics& fm, in
 
     std::string text;
     if (FTyp == bcCodeDUN14 && code.size() >= 2) {
-        text = "(" + code.substr(0, 2) + ")" + code.substr(2);
+        text = Dun14Text(code);
     } else if (FTyp == bcCodeITF14 && code.size() >= 13) {
-        text = code.substr(0, 1) + " " + code.substr(1, 2) + " " + code.substr(3, 5) + " " + code.substr(8, 5);
-        if (code.size() > 13)
-            text += " " + code.substr(13);
+        text = Itf14GroupedText(code);
     } else {
         if (FShowText == bcoCode || FShowText == bcoBoth)
             text = code;
