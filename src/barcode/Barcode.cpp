@@ -131,8 +131,6 @@ std::string withPlainGuards(std::string pattern)
     return pattern;
 }
 
-std::string mod10(const std::string& digits) { return AppendMod10CheckDigit(digits); }
-
 } // namespace
 
 // ------------------------------------------------------------------ tables
@@ -321,7 +319,7 @@ std::string TPixelBarcode::Encode()
 {
     const std::string& text = FText;
     const bool byMethod = FCheckSumMethod == csmModulo10;
-    auto check10 = [&](const std::string& s) { return byMethod ? mod10(s) : s; };
+    auto check10 = [&](const std::string& s) { return byMethod ? CheckSumModulo10(s) : s; };
 
     switch (FTyp) {
     case bcCode_2_5_interleaved:
