@@ -542,30 +542,10 @@ TBarcode::TLayoutCache& TBarcode::Layout()
 
 TBarcode::TBarcode() : FLayout(std::make_unique<TLayoutCache>())
 {
-    // Defaults through the setters' fields while updating, so no event fires.
+    // Defaults set while updating, so no event fires.
     FUpdating = true;
     FType = CreateBarcodeType(FKind);
-    FOptions.Text = FText;
-    FOptions.CheckDigit = FCheckSum;
-    FOptions.ShowText = FShowText;
-    FOptions.Bold = FFontBold;
-    FOptions.Left = FLeft;
-    FOptions.Top = FTop;
-    FOptions.Width = FWidth;
-    FOptions.Height = FHeight;
-    FOptions.Zoom = FZoom;
-    FOptions.Module = FModule;
-    FOptions.Ratio = FRatio;
-    FOptions.Angle = FAngle;
-    FOptions.FontHeight = FFontHeight;
-    FOptions.LeftQuietZone = FLeftQuietZone;
-    FOptions.RightQuietZone = FRightQuietZone;
-    FOptions.CharSpacing = FCharSpacing;
-    FOptions.TextSpacing = FTextSpacing;
-    FOptions.Canvas = nullptr;
-    FOptions.Resolution = FResolution;
-    FOptions.BarColor = FBarColor;
-    FOptions.SpaceColor = FSpaceColor;
+    FOptions.Text = "0";
     UpdateBarHeight();
     FUpdating = false;
 }
@@ -587,8 +567,7 @@ void TBarcode::SetKind(TBarcodeKind kind)
 {
     if (kind == FKind)
         return;
-    FText = "0";
-    FOptions.Text = FText;
+    FOptions.Text = "0";
     FKind = kind;
     FType = CreateBarcodeType(kind);
     Changed();
@@ -596,27 +575,24 @@ void TBarcode::SetKind(TBarcodeKind kind)
 
 void TBarcode::SetText(const std::string& text)
 {
-    if (text == FText)
+    if (text == FOptions.Text)
         return;
-    FText = text;
     FOptions.Text = text;
     Changed();
 }
 
 void TBarcode::SetCheckSum(bool value)
 {
-    if (value == FCheckSum)
+    if (value == FOptions.CheckDigit)
         return;
-    FCheckSum = value;
     FOptions.CheckDigit = value;
     Changed();
 }
 
 void TBarcode::SetShowText(bool value)
 {
-    if (value == FShowText)
+    if (value == FOptions.ShowText)
         return;
-    FShowText = value;
     FOptions.ShowText = value;
     UpdateBarHeight();
     Changed();
@@ -624,21 +600,16 @@ void TBarcode::SetShowText(bool value)
 
 void TBarcode::SetFontBold(bool value)
 {
-    if (value == FFontBold)
+    if (value == FOptions.Bold)
         return;
-    FFontBold = value;
     FOptions.Bold = value;
     Changed();
 }
 
 void TBarcode::SetBounds(float left, float top, float width, float height)
 {
-    if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
+    if (left == FOptions.Left && top == FOptions.Top && width == FOptions.Width && height == FOptions.Height)
         return;
-    FLeft = left;
-    FTop = top;
-    FWidth = width;
-    FHeight = height;
     FOptions.Left = left;
     FOptions.Top = top;
     FOptions.Width = width;
@@ -651,29 +622,28 @@ void TBarcode::SetBounds(float left, float top, float width, float height)
 
 void TBarcode::SetLeft(float value)
 {
-    SetBounds(value, FTop, FWidth, FHeight);
+    SetBounds(value, FOptions.Top, FOptions.Width, FOptions.Height);
 }
 
 void TBarcode::SetTop(float value)
 {
-    SetBounds(FLeft, value, FWidth, FHeight);
+    SetBounds(FOptions.Left, value, FOptions.Width, FOptions.Height);
 }
 
 void TBarcode::SetWidth(float value)
 {
-    SetBounds(FLeft, FTop, value, FHeight);
+    SetBounds(FOptions.Left, FOptions.Top, value, FOptions.Height);
 }
 
 void TBarcode::SetHeight(float value)
 {
-    SetBounds(FLeft, FTop, FWidth, value);
+    SetBounds(FOptions.Left, FOptions.Top, FOptions.Width, value);
 }
 
 void TBarcode::SetZoom(float value)
 {
-    if (value == FZoom)
+    if (value == FOptions.Zoom)
         return;
-    FZoom = value;
     FOptions.Zoom = value;
     Changed();
 }
@@ -689,27 +659,24 @@ void TBarcode::SetModule(float value)
         Changed();
         return;
     }
-    if (value == FModule)
+    if (value == FOptions.Module)
         return;
-    FModule = value;
     FOptions.Module = value;
     Changed();
 }
 
 void TBarcode::SetRatio(float value)
 {
-    if (value == FRatio)
+    if (value == FOptions.Ratio)
         return;
-    FRatio = value;
     FOptions.Ratio = value;
     Changed();
 }
 
 void TBarcode::SetAngle(float value)
 {
-    if (value == FAngle)
+    if (value == FOptions.Angle)
         return;
-    FAngle = value;
     FOptions.Angle = value;
     UpdateBarHeight();
     Changed();
@@ -717,9 +684,8 @@ void TBarcode::SetAngle(float value)
 
 void TBarcode::SetFontHeight(float value)
 {
-    if (value == FFontHeight)
+    if (value == FOptions.FontHeight)
         return;
-    FFontHeight = value;
     FOptions.FontHeight = value;
     UpdateBarHeight();
     Changed();
@@ -727,9 +693,8 @@ void TBarcode::SetFontHeight(float value)
 
 void TBarcode::SetLeftQuietZone(float value)
 {
-    if (value == FLeftQuietZone)
+    if (value == FOptions.LeftQuietZone)
         return;
-    FLeftQuietZone = value;
     FOptions.LeftQuietZone = value;
     if (FWidthStretch)
         FitQuietly();
@@ -738,9 +703,8 @@ void TBarcode::SetLeftQuietZone(float value)
 
 void TBarcode::SetRightQuietZone(float value)
 {
-    if (value == FRightQuietZone)
+    if (value == FOptions.RightQuietZone)
         return;
-    FRightQuietZone = value;
     FOptions.RightQuietZone = value;
     if (FWidthStretch)
         FitQuietly();
@@ -749,18 +713,16 @@ void TBarcode::SetRightQuietZone(float value)
 
 void TBarcode::SetCharSpacing(float value)
 {
-    if (value == FCharSpacing)
+    if (value == FOptions.CharSpacing)
         return;
-    FCharSpacing = value;
     FOptions.CharSpacing = value;
     Changed();
 }
 
 void TBarcode::SetTextSpacing(float value)
 {
-    if (value == FTextSpacing)
+    if (value == FOptions.TextSpacing)
         return;
-    FTextSpacing = value;
     FOptions.TextSpacing = value;
     UpdateBarHeight();
     Changed();
@@ -776,27 +738,24 @@ void TBarcode::SetCanvas(QPainter* canvas)
 
 void TBarcode::SetResolution(int32_t value)
 {
-    if (value == FResolution)
+    if (value == FOptions.Resolution)
         return;
-    FResolution = value;
     FOptions.Resolution = value;
     Changed();
 }
 
 void TBarcode::SetBarColor(uint32_t value)
 {
-    if (value == FBarColor)
+    if (value == FOptions.BarColor)
         return;
-    FBarColor = value;
     FOptions.BarColor = value;
     Changed();
 }
 
 void TBarcode::SetSpaceColor(uint32_t value)
 {
-    if (value == FSpaceColor)
+    if (value == FOptions.SpaceColor)
         return;
-    FSpaceColor = value;
     FOptions.SpaceColor = value;
     Changed();
 }
@@ -807,11 +766,10 @@ void TBarcode::SetWidthStretch(bool value)
         return;
     FWidthStretch = value;
     if (value) {
-        FSavedModule = FModule;
+        FSavedModule = FOptions.Module;
         FitQuietly();
     } else {
-        FModule = FSavedModule;
-        FOptions.Module = FModule;
+        FOptions.Module = FSavedModule;
     }
     Changed();
 }
@@ -838,7 +796,7 @@ std::string TBarcode::GetKindName() const
 
 int TBarcode::ToDots(float mm) const
 {
-    return MmToDots(FResolution, 0, mm, FZoom);
+    return MmToDots(FOptions.Resolution, 0, mm, FOptions.Zoom);
 }
 
 float TBarcode::CalcBarHeight() const
@@ -848,7 +806,7 @@ float TBarcode::CalcBarHeight() const
 
 float TBarcode::UsableWidth() const
 {
-    return FWidth - FLeftQuietZone - FRightQuietZone;
+    return FOptions.Width - FOptions.LeftQuietZone - FOptions.RightQuietZone;
 }
 
 void TBarcode::FitQuietly()
@@ -869,12 +827,11 @@ void TBarcode::FitModuleToWidth()
     const float ratio = FType->EffectiveRatio(FOptions);
     double p = 0;
     for (char c : pattern)
-        p += ElementWidth(FindBarElement(c), FModule, ratio);
+        p += ElementWidth(FindBarElement(c), FOptions.Module, ratio);
     const double d = p > 1.0 ? p : 1.0;
-    const double module = UsableWidth() * static_cast<double>(FModule) / d;
+    const double module = UsableWidth() * static_cast<double>(FOptions.Module) / d;
     if (std::isfinite(module))
-        FModule = static_cast<float>(module);
-    FOptions.Module = FModule;
+        FOptions.Module = static_cast<float>(module);
     Changed();
 }
 
@@ -1104,7 +1061,7 @@ void TBarcode::DrawOn(TBarcodeCanvas& canvas)
     FOptions.Frame = &frame;
     ClipScope clip(canvas, frame.ClipLeft, frame.ClipTop, frame.ClipRight, frame.ClipBottom);
     const float end = DrawBars();
-    if (FShowText) {
+    if (FOptions.ShowText) {
         // The text of this pass goes with the bars just drawn.
         FOptions.Pattern = &FLayout->Pattern;
         DrawText(end);

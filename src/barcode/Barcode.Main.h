@@ -368,30 +368,30 @@ public:
     TBarcodeKind Kind() const { return FKind; }
     const TBarcodeType& Symbology() const { return *FType; }
     const TBarcodeOptions& Options() const { return FOptions; }
-    const std::string& Text() const { return FText; }
-    bool CheckSum() const { return FCheckSum; }
+    const std::string& Text() const { return FOptions.Text; }
+    bool CheckSum() const { return FOptions.CheckDigit; }
     bool WidthStretch() const { return FWidthStretch; }
-    float Width() const { return FWidth; }
-    float Height() const { return FHeight; }
-    float Top() const { return FTop; }
-    float Left() const { return FLeft; }
-    float Module() const { return FModule; }
+    float Width() const { return FOptions.Width; }
+    float Height() const { return FOptions.Height; }
+    float Top() const { return FOptions.Top; }
+    float Left() const { return FOptions.Left; }
+    float Module() const { return FOptions.Module; }
     float SavedModule() const { return FSavedModule; }
-    float Ratio() const { return FRatio; }
-    bool ShowText() const { return FShowText; }
+    float Ratio() const { return FOptions.Ratio; }
+    bool ShowText() const { return FOptions.ShowText; }
     QPainter* Canvas() const { return FCanvas; }
-    uint32_t BarColor() const { return FBarColor; }
-    uint32_t SpaceColor() const { return FSpaceColor; }
-    float Angle() const { return FAngle; }
-    int32_t Resolution() const { return FResolution; }
-    float Zoom() const { return FZoom; }
-    float LeftQuietZone() const { return FLeftQuietZone; }
-    float RightQuietZone() const { return FRightQuietZone; }
+    uint32_t BarColor() const { return FOptions.BarColor; }
+    uint32_t SpaceColor() const { return FOptions.SpaceColor; }
+    float Angle() const { return FOptions.Angle; }
+    int32_t Resolution() const { return FOptions.Resolution; }
+    float Zoom() const { return FOptions.Zoom; }
+    float LeftQuietZone() const { return FOptions.LeftQuietZone; }
+    float RightQuietZone() const { return FOptions.RightQuietZone; }
     bool Updating() const { return FUpdating; }
-    float FontHeight() const { return FFontHeight; }
-    float CharSpacing() const { return FCharSpacing; }
-    bool FontBold() const { return FFontBold; }
-    float TextSpacing() const { return FTextSpacing; }
+    float FontHeight() const { return FOptions.FontHeight; }
+    float CharSpacing() const { return FOptions.CharSpacing; }
+    bool FontBold() const { return FOptions.Bold; }
+    float TextSpacing() const { return FOptions.TextSpacing; }
 
     void SetKind(TBarcodeKind kind);
     void SetText(const std::string& text);
@@ -453,26 +453,10 @@ private:
 
     TBarcodeKind FKind = bkEAN13;
     std::unique_ptr<TBarcodeType> FType;
-    TBarcodeOptions FOptions;
-    std::string FText = "0";
-    bool FCheckSum = false;
+    TBarcodeOptions FOptions;  // every setting the getters report, kept ready for the encoders
     bool FWidthStretch = false;
-    float FWidth = 40, FHeight = 10, FTop = 0, FLeft = 0;
-    float FModule = 0.26f;
     float FSavedModule = 0.26f;
-    float FRatio = 2;
-    bool FShowText = true;
     QPainter* FCanvas = nullptr;
-    uint32_t FBarColor = 0xFF000000u;
-    uint32_t FSpaceColor = 0xFFFFFFFFu;
-    float FAngle = 0;
-    int32_t FResolution = 96;
-    float FZoom = 1;
-    float FLeftQuietZone = 0, FRightQuietZone = 0;
     bool FUpdating = true;
-    float FFontHeight = 2.7f;
-    float FCharSpacing = 0.2f;
-    bool FFontBold = false;
-    float FTextSpacing = 0.2f;
     std::unique_ptr<TLayoutCache> FLayout;
 };

@@ -10,10 +10,6 @@
 
 namespace {
 
-// Code 128 values of at most this many symbol characters are built on the
-// stack-free path below; the limit only matters for the reserve hint.
-constexpr size_t kPatternReserve = 128;
-
 bool allAscii(std::string_view text)
 {
     for (char c : text)
@@ -68,25 +64,10 @@ void appendReversedC(std::string& out, int digit)
 
 } // namespace
 
-// ---- 2 of 5 ----------------------------------------------------------------
+// ---- shared pattern builders -----------------------------------------------
 
-bool TTypeCode25InterleavedBase::IsValid(const TBarcodeOptions& o) const
+void Interleaved25Pattern(std::string_view data, std::string& out)
 {
-    return IsDigitsOnly(o.Text);
-}
-
-std::string TTypeCode25InterleavedBase::Data(const TBarcodeOptions& o) const
-{
-    // Digits are interleaved in pairs; an odd count gets a leading zero so
-    // that no digit is lost from the bars (the text shows the same zero).
-    if (o.Text.size() % 2 == 1)
-        return "0" + o.Text;
-    return o.Text;
-}
-
-void TTypeCode25InterleavedBase::EncodeTo(const TBarcodeOptions& o, std::string& out) const
-{
-    const std::string data = Data(o);
     out.clear();
     out.reserve(8 + data.size() * 5);
     out += "5050";
@@ -99,6 +80,211 @@ void TTypeCode25InterleavedBase::EncodeTo(const TBarcodeOptions& o, std::string&
         }
     }
     out += "605";
+}
+
+void Industrial25Pattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(12 + digits.size() * 10);
+    out += "606050";
+    for (char c : digits)
+        for (char bit : TwoOfFive[DigitValue(c)])
+            out += bit == '1' ? "60" : "50";
+    out += "605060";
+}
+
+void Matrix25Pattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(11 + digits.size() * 6);
+    out += "705050";
+    for (char c : digits) {
+        const std::string_view bits = TwoOfFive[DigitValue(c)];
+        for (int k = 0; k < 5; ++k) {
+            const bool wide = bits[k] == '1';
+            if (k % 2 == 0)
+                out.push_back(wide ? '6' : '5');
+            else
+                out.push_back(wide ? '1' : '0');
+        }
+        out.push_back('0');
+    }
+    out += "70505";
+}
+
+void MsiPattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(13 + digits.size() * 8);
+    out += MsiStart;
+    for (char c : digits)
+        out += MsiTable[DigitValue(c)];
+    out += MsiTable[MsiCheckDigit(digits)];
+    out += MsiStop;
+}
+
+void PostNetPattern(std::string_view digits, std::string& out)
+{
+    out.clear();
+    out.reserve(3 + digits.size() * 10);
+    out += PostNetStart;
+    for (char c : digits)
+        out += PostNetTable[DigitValue(c)];
+    out += PostNetStop;
+}
+
+void Ean13Pattern(std::string_view d, std::string& out)
+{
+    out.resize(59);
+    char* p = out.data();
+    const std::string_view parity = Ean13Parity[DigitValue(d[0])];
+    std::memcpy(p, "YXY", 3);
+    p += 3;
+    for (int k = 0; k < 6; ++k) {
+        const int digit = DigitValue(d[1 + k]);
+        p = putDigit(p, parity[k] == 'A' ? EanSetA[digit] : EanSetB[digit]);
+    }
+    std::memcpy(p, "XYXYX", 5);
+    p += 5;
+    for (int k = 7; k < 13; ++k)
+        p = putDigit(p, EanSetC[DigitValue(d[k])]);
+    std::memcpy(p, "YXY", 3);
+}
+
+void Ean8Pattern(std::string_view d, std::string& out)
+{
+    out.clear();
+    out.reserve(43);
+    out += "YXY";
+    for (int k = 0; k < 4; ++k)
+        out += EanSetA[DigitValue(d[k])];
+    out += "XYXYX";
+    for (int k = 4; k < 8; ++k)
+        out += EanSetC[DigitValue(d[k])];
+    out += "YXY";
+}
+
+void UpcAPattern(std::string_view d, std::string& out)
+{
+    out.clear();
+    out.reserve(59);
+    out += "505";
+    for (int k = 0; k < 6; ++k)
+        out += EanSetA[DigitValue(d[k])];
+    out += "05050";
+    for (int k = 6; k < 12; ++k)
+        out += EanSetC[DigitValue(d[k])];
+    out += "505";
+}
+
+void UpcEPattern(std::string_view d, char numberSystem, std::string& out)
+{
+    const std::string_view parity = UpcEParity[DigitValue(d[6])];
+    const bool e1 = numberSystem == '1';
+    out.clear();
+    out.reserve(33);
+    out += "505";
+    for (int k = 0; k < 6; ++k) {
+        const int digit = DigitValue(d[k]);
+        const bool even = (parity[k] == 'E') != e1;
+        if (even)
+            appendReversedC(out, digit);
+        else
+            out += EanSetA[digit];
+    }
+    out += "050505";
+}
+
+void SupplementPattern(std::string_view d, std::string& out)
+{
+    // Five digits take their parity from their check digit, two from their
+    // value modulo 4.
+    static constexpr std::string_view twoDigitParities[4] = {"oo", "oE", "Eo", "EE"};
+    const std::string_view parity = d.size() == 2
+        ? twoDigitParities[(DigitValue(d[0]) * 10 + DigitValue(d[1])) % 4]
+        : UpcEParity[SupplementCheckDigit(d)].substr(1);
+    out.clear();
+    out.reserve(3 + d.size() * 6);
+    out += "506";
+    for (size_t k = 0; k < d.size(); ++k) {
+        if (k > 0)
+            out += "05";
+        const int digit = DigitValue(d[k]);
+        if (parity[k] == 'E')
+            appendReversedC(out, digit);
+        else
+            out += EanSetA[digit];
+    }
+}
+
+std::string RetailDigits(std::string_view text, size_t length, bool check)
+{
+    std::string d(length, '0');
+    retailDigits(text, length, check, d.data());
+    return d;
+}
+
+std::string UpcEDigits(std::string_view text, char numberSystem, bool check)
+{
+    // The check digit of a UPC-E symbol protects the UPC-A number it stands
+    // for, so it is computed over that expansion.
+    if (check) {
+        std::string six = PaddedLeft('0', text, 6);
+        six.push_back(static_cast<char>('0' + UpcECheckDigit(numberSystem, six)));
+        return six;
+    }
+    return PaddedLeft('0', text, 7);
+}
+
+std::string Itf14GroupedText(std::string_view d)
+{
+    std::string t;
+    t.reserve(d.size() + 4);
+    t += d.substr(0, 1);
+    t += ' ';
+    t += d.substr(1, 2);
+    t += ' ';
+    t += d.substr(3, 5);
+    t += ' ';
+    t += d.substr(8, 5);
+    if (d.size() > 13) {
+        t += ' ';
+        t += d.substr(13);
+    }
+    return t;
+}
+
+std::string Dun14Text(std::string_view text)
+{
+    std::string t = "(";
+    t += text.substr(0, 2);
+    t += ')';
+    t += text.substr(2);
+    return t;
+}
+
+std::string SupplementText(std::string_view text, size_t count, bool check)
+{
+    std::string d = PaddedLeft('0', text, static_cast<int>(count));
+    if (check)
+        d.push_back(static_cast<char>('0' + SupplementCheckDigit(d)));
+    return d;
+}
+
+// ---- 2 of 5 ----------------------------------------------------------------
+
+std::string TTypeCode25InterleavedBase::Data(const TBarcodeOptions& o) const
+{
+    // Digits are interleaved in pairs; an odd count gets a leading zero so
+    // that no digit is lost from the bars (the text shows the same zero).
+    if (o.Text.size() % 2 == 1)
+        return "0" + o.Text;
+    return o.Text;
+}
+
+void TTypeCode25InterleavedBase::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    Interleaved25Pattern(Data(o), out);
 }
 
 void TTypeCode25InterleavedBase::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
@@ -138,20 +324,7 @@ void TTypeITF14::PrepareText(const TBarcodeOptions& o, std::string& text, bool& 
         return;
     TBarcodeOptions copy = o;
     copy.Text = text;
-    const std::string d = Data(copy);
-    std::string t;
-    t += d.substr(0, 1);
-    t += ' ';
-    t += d.substr(1, 2);
-    t += ' ';
-    t += d.substr(3, 5);
-    t += ' ';
-    t += d.substr(8, 5);
-    if (d.size() > 13) {
-        t += ' ';
-        t += d.substr(13);
-    }
-    text = t;
+    text = Itf14GroupedText(Data(copy));
 }
 
 void TTypeITF14::DrawExtras(const TBarcodeOptions& o, int stage, float position) const
@@ -175,53 +348,33 @@ void TTypeITF14::DrawExtras(const TBarcodeOptions& o, int stage, float position)
     o.Canvas->Polyline(pts, 5, OptionsToDots(o, 2 * o.Module), o.BarColor);
 }
 
-bool TTypeCode25Industrial::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
-}
-
 void TTypeCode25Industrial::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(12 + o.Text.size() * 10);
-    out += "606050";
-    for (char c : o.Text)
-        for (char bit : TwoOfFive[DigitValue(c)])
-            out += bit == '1' ? "60" : "50";
-    out += "605060";
-}
-
-bool TTypeCode25Matrix::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
+    Industrial25Pattern(o.Text, out);
 }
 
 void TTypeCode25Matrix::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(11 + o.Text.size() * 6);
-    out += "705050";
-    for (char c : o.Text) {
-        const std::string_view bits = TwoOfFive[DigitValue(c)];
-        for (int k = 0; k < 5; ++k) {
-            const bool wide = bits[k] == '1';
-            if (k % 2 == 0)
-                out.push_back(wide ? '6' : '5');
-            else
-                out.push_back(wide ? '1' : '0');
-        }
-        out.push_back('0');
-    }
-    out += "70505";
+    Matrix25Pattern(o.Text, out);
 }
 
 // ---- Code 39 ---------------------------------------------------------------
 
 bool TTypeCode39Base::IsValid(const TBarcodeOptions& o) const
 {
+    return IsCode39Text(o.Text);
+}
+
+void TTypeCode39Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    Code39Pattern(Characters(o.Text), o.CheckDigit, out);
+}
+
+bool IsCode39Text(std::string_view text)
+{
     // "*" is the start/stop character; inside the data it would end the
     // symbol for a scanner.
-    for (char c : o.Text) {
+    for (char c : text) {
         const int i = FindCode39(c);
         if (i < 0 || i == Code39StarIndex)
             return false;
@@ -229,25 +382,22 @@ bool TTypeCode39Base::IsValid(const TBarcodeOptions& o) const
     return true;
 }
 
-void TTypeCode39Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+void Code39Pattern(std::string_view chars, bool check, std::string& out)
 {
-    const std::string chars = Characters(o.Text);
     out.clear();
     out.reserve((chars.size() + 3) * 10);
     const std::string_view star = Code39Table[Code39StarIndex].Pattern;
     out += star;
     out += '0';
-    int sum = 0;
     for (char c : chars) {
         const int i = FindCode39(c);
         if (i < 0)
             continue;
         out += Code39Table[i].Pattern;
         out += '0';
-        sum += Code39Table[i].Value;
     }
-    if (o.CheckDigit) {
-        out += Code39Table[FindCode39Value(sum % 43)].Pattern;
+    if (check) {
+        out += Code39Table[Code39CheckIndex(chars)].Pattern;
         out += '0';
     }
     out += star;
@@ -273,19 +423,17 @@ std::string TTypeCode39Extended::Characters(const std::string& text) const
 
 namespace {
 
-enum class Set128 { A, B, C };
-
-Set128 setOf(TBarcodeKind k)
+TCode128Set setOf(TBarcodeKind k)
 {
     switch (k) {
     case bkCode128B:
     case bkEAN128B:
-        return Set128::B;
+        return TCode128Set::B;
     case bkCode128C:
     case bkEAN128C:
-        return Set128::C;
+        return TCode128Set::C;
     default:
-        return Set128::A;
+        return TCode128Set::A;
     }
 }
 
@@ -324,48 +472,10 @@ const TCode128Expanded& code128Expanded()
 
 } // namespace
 
-bool TTypeCode128::IsValid(const TBarcodeOptions& o) const
+void Code128Pattern(TCode128Set set, bool fnc1, std::string_view data, std::string& out)
 {
-    const TBarcodeKind k = Kind();
-    if (k == bkDUN14)
-        return o.Text.size() <= 14 && IsDigitsOnly(o.Text);
-    const Set128 set = setOf(k);
-    if (set == Set128::C)
-        return IsDigitsOnly(o.Text);
-    // The EAN 128 check digit is a modulo-10 digit over the data: it needs
-    // digits.
-    if (isEan128(k) && o.CheckDigit && !IsDigitsOnly(o.Text))
-        return false;
-    // A character outside the chosen set has no symbol character; encoding
-    // it as something else would print other data than the text shows.
-    for (char c : o.Text)
-        if ((set == Set128::A ? FindCode128A(c) : FindCode128B(c)) < 0)
-            return false;
-    return true;
-}
-
-void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
-{
-    const TBarcodeKind k = Kind();
-    const Set128 set = setOf(k);
     const TCode128Expanded& x = code128Expanded();
-    std::string_view data = o.Text;
-    std::string owned;  // the data when it differs from the text
-    if (k == bkDUN14) {
-        owned = o.CheckDigit ? AppendMod10CheckDigit(data) : std::string(data);
-        owned.insert(0, "01");
-        data = owned;
-    }
-    const bool ean = isEan128(k);
-    if (ean && o.CheckDigit) {
-        owned = AppendMod10CheckDigit(data);
-        data = owned;
-    }
-    if (set == Set128::C && data.size() % 2 == 1) {
-        owned = "0" + std::string(data);  // data may point into owned
-        data = owned;
-    }
-    const size_t symbols = set == Set128::C ? data.size() / 2 : data.size();
+    const size_t symbols = set == TCode128Set::C ? data.size() / 2 : data.size();
     // Start, FNC1, data, check: six elements each; the stop has seven.
     out.resize(6 * (symbols + 3) + 7);
     char* p = out.data();
@@ -374,33 +484,33 @@ void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
         p += 6;
     };
     int sum;
-    if (set == Set128::B) {
+    if (set == TCode128Set::B) {
         put6(x.Starts[1]);
         sum = Code128StartB;
-    } else if (set == Set128::C) {
+    } else if (set == TCode128Set::C) {
         put6(x.Starts[2]);
         sum = Code128StartC;
     } else {
         put6(x.Starts[0]);
         sum = Code128StartA;
     }
-    int position = 1;
-    if (ean) {
-        put6(x.Values[Code128Fnc1]);
-        sum += Code128Fnc1 * position;
-        ++position;
-    }
+    // Symbol characters are weighted by their position; the weight is kept
+    // reduced so that no text is long enough to overflow the sum.
+    int weight = 1;
     auto put = [&](int value) {
         put6(x.Values[value]);
-        sum = (sum + value * position) % 103;
-        ++position;
+        sum = (sum + value * weight) % 103;
+        if (++weight == 103)
+            weight = 0;
     };
-    if (set == Set128::C) {
+    if (fnc1)
+        put(Code128Fnc1);
+    if (set == TCode128Set::C) {
         for (size_t i = 0; i + 1 < data.size(); i += 2) {
             const int v = FindCode128C(data.substr(i, 2));
             put(v < 0 ? 0 : v);
         }
-    } else if (set == Set128::B) {
+    } else if (set == TCode128Set::B) {
         for (char c : data) {
             const int v = FindCode128B(c);
             put(v < 0 ? 0 : v);
@@ -415,6 +525,49 @@ void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
     std::memcpy(p, x.Stop.data(), 7);
     p += 7;
     out.resize(static_cast<size_t>(p - out.data()));
+}
+
+bool TTypeCode128::IsValid(const TBarcodeOptions& o) const
+{
+    const TBarcodeKind k = Kind();
+    if (k == bkDUN14)
+        return o.Text.size() <= 14 && IsDigitsOnly(o.Text);
+    const TCode128Set set = setOf(k);
+    if (set == TCode128Set::C)
+        return IsDigitsOnly(o.Text);
+    // The EAN 128 check digit is a modulo-10 digit over the data: it needs
+    // digits.
+    if (isEan128(k) && o.CheckDigit && !IsDigitsOnly(o.Text))
+        return false;
+    // A character outside the chosen set has no symbol character; encoding
+    // it as something else would print other data than the text shows.
+    for (char c : o.Text)
+        if ((set == TCode128Set::A ? FindCode128A(c) : FindCode128B(c)) < 0)
+            return false;
+    return true;
+}
+
+void TTypeCode128::EncodeTo(const TBarcodeOptions& o, std::string& out) const
+{
+    const TBarcodeKind k = Kind();
+    const TCode128Set set = setOf(k);
+    std::string_view data = o.Text;
+    std::string owned;  // the data when it differs from the text
+    if (k == bkDUN14) {
+        owned = o.CheckDigit ? AppendMod10CheckDigit(data) : std::string(data);
+        owned.insert(0, "01");
+        data = owned;
+    }
+    const bool ean = isEan128(k);
+    if (ean && o.CheckDigit) {
+        owned = AppendMod10CheckDigit(data);
+        data = owned;
+    }
+    if (set == TCode128Set::C && data.size() % 2 == 1) {
+        owned = "0" + std::string(data);  // data may point into owned
+        data = owned;
+    }
+    Code128Pattern(set, ean, data, out);
 }
 
 void TTypeCode128::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
@@ -450,7 +603,7 @@ void TTypeCode128::PrepareText(const TBarcodeOptions& o, std::string& text, bool
 void TTypeDUN14::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
 {
     TTypeCode128::PrepareText(o, text, handled);
-    text = "(" + text.substr(0, 2) + ")" + text.substr(2);
+    text = Dun14Text(text);
 }
 
 // ---- Code 93 ---------------------------------------------------------------
@@ -467,7 +620,11 @@ bool TTypeCode93Base::IsValid(const TBarcodeOptions& o) const
 
 void TTypeCode93Base::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string chars = Characters(o.Text);
+    Code93Pattern(Characters(o.Text), out);
+}
+
+void Code93Pattern(std::string_view chars, std::string& out)
+{
     out.clear();
     out.reserve((chars.size() + 5) * 6);
     AppendExpandedModuleWidths(out, Code93StartPattern);
@@ -498,35 +655,14 @@ std::string TTypeCode93Extended::Characters(const std::string& text) const
 
 // ---- MSI, PostNet, Codabar ---------------------------------------------------
 
-bool TTypeMSI::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
-}
-
 void TTypeMSI::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(13 + o.Text.size() * 8);
-    out += MsiStart;
-    for (char c : o.Text)
-        out += MsiTable[DigitValue(c)];
-    out += MsiTable[MsiCheckDigit(o.Text)];
-    out += MsiStop;
-}
-
-bool TTypePostNet::IsValid(const TBarcodeOptions& o) const
-{
-    return IsDigitsOnly(o.Text);
+    MsiPattern(o.Text, out);
 }
 
 void TTypePostNet::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    out.clear();
-    out.reserve(3 + o.Text.size() * 10);
-    out += PostNetStart;
-    for (char c : o.Text)
-        out += PostNetTable[DigitValue(c)];
-    out += PostNetStop;
+    PostNetPattern(o.Text, out);
 }
 
 namespace {
@@ -541,7 +677,12 @@ bool ownFrame(std::string_view t)
 
 bool TTypeCodaBar::IsValid(const TBarcodeOptions& o) const
 {
-    std::string_view data = o.Text;
+    return IsCodabarText(o.Text);
+}
+
+bool IsCodabarText(std::string_view text)
+{
+    std::string_view data = text;
     if (ownFrame(data))
         data = data.substr(1, data.size() - 2);
     // A-D inside the data are start/stop characters for a scanner.
@@ -553,7 +694,12 @@ bool TTypeCodaBar::IsValid(const TBarcodeOptions& o) const
 
 void TTypeCodaBar::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    std::string_view data = o.Text;
+    CodabarPattern(o.Text, out);
+}
+
+void CodabarPattern(std::string_view text, std::string& out)
+{
+    std::string_view data = text;
     char start = 'A';
     char stop = 'B';
     if (ownFrame(data)) {
@@ -588,41 +734,17 @@ void TTypeEAN13::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
     char d[13];
     retailDigits(o.Text, 13, o.CheckDigit, d);
-    out.resize(59);
-    char* p = out.data();
-    const std::string_view parity = Ean13Parity[DigitValue(d[0])];
-    std::memcpy(p, "YXY", 3);
-    p += 3;
-    for (int k = 0; k < 6; ++k) {
-        const int digit = DigitValue(d[1 + k]);
-        p = putDigit(p, parity[k] == 'A' ? EanSetA[digit] : EanSetB[digit]);
-    }
-    std::memcpy(p, "XYXYX", 5);
-    p += 5;
-    for (int k = 7; k < 13; ++k)
-        p = putDigit(p, EanSetC[DigitValue(d[k])]);
-    std::memcpy(p, "YXY", 3);
+    Ean13Pattern(std::string_view(d, 13), out);
 }
 
 std::string TTypeEAN8::Data(const TBarcodeOptions& o)
 {
-    if (o.CheckDigit)
-        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 7));
-    return PaddedLeft('0', o.Text, 8);
+    return RetailDigits(o.Text, 8, o.CheckDigit);
 }
 
 void TTypeEAN8::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string d = Data(o);
-    out.clear();
-    out.reserve(43);
-    out += "YXY";
-    for (int k = 0; k < 4; ++k)
-        out += EanSetA[DigitValue(d[k])];
-    out += "XYXYX";
-    for (int k = 4; k < 8; ++k)
-        out += EanSetC[DigitValue(d[k])];
-    out += "YXY";
+    Ean8Pattern(Data(o), out);
 }
 
 namespace {
@@ -731,132 +853,34 @@ std::string TTypeUPCA::Data(const TBarcodeOptions& o)
 {
     // With the check digit the first 11 digits are data, filled in front
     // like every retail number; bars and text then hold the same number.
-    if (o.CheckDigit)
-        return AppendMod10CheckDigit(PaddedLeft('0', o.Text, 11));
-    return PaddedLeft('0', o.Text, 12);
+    return RetailDigits(o.Text, 12, o.CheckDigit);
 }
 
 void TTypeUPCA::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string d = Data(o);
-    out.clear();
-    out.reserve(59);
-    out += "505";
-    for (int k = 0; k < 6; ++k)
-        out += EanSetA[DigitValue(d[k])];
-    out += "05050";
-    for (int k = 6; k < 12; ++k)
-        out += EanSetC[DigitValue(d[k])];
-    out += "505";
+    UpcAPattern(Data(o), out);
 }
 
 void TTypeUPCA::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
 {
     handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    TBarcodeOptions copy = o;
-    copy.Text = text;
-    text = Data(copy);
+    if (IsDigitsOnly(text))
+        text = RetailDigits(text, 12, o.CheckDigit);
 }
 
 std::string TTypeUPCEBase::Data(const TBarcodeOptions& o) const
 {
-    // The check digit of a UPC-E symbol protects the UPC-A number it stands
-    // for, so it is computed over that expansion.
-    if (o.CheckDigit) {
-        std::string six = PaddedLeft('0', o.Text, 6);
-        const int check = UpcECheckDigit(NumberSystem(), six);
-        six.push_back(static_cast<char>('0' + check));
-        return six;
-    }
-    return PaddedLeft('0', o.Text, 7);
+    return UpcEDigits(o.Text, NumberSystem(), o.CheckDigit);
 }
 
 void TTypeUPCEBase::EncodeTo(const TBarcodeOptions& o, std::string& out) const
 {
-    const std::string d = Data(o);
-    const std::string_view parity = UpcEParity[DigitValue(d[6])];
-    const bool e1 = NumberSystem() == '1';
-    out.clear();
-    out.reserve(33);
-    out += "505";
-    for (int k = 0; k < 6; ++k) {
-        const int digit = DigitValue(d[k]);
-        const bool even = (parity[k] == 'E') != e1;
-        if (even)
-            appendReversedC(out, digit);
-        else
-            out += EanSetA[digit];
-    }
-    out += "050505";
+    UpcEPattern(Data(o), NumberSystem(), out);
 }
 
 void TTypeUPCEBase::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
 {
     handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    TBarcodeOptions copy = o;
-    copy.Text = text;
-    text = Data(copy);
-}
-
-void TTypeSupp5::EncodeTo(const TBarcodeOptions& o, std::string& out) const
-{
-    const std::string d = PaddedLeft('0', o.Text, 5);
-    const int parityDigit = SupplementCheckDigit(d);
-    const std::string_view parity = UpcEParity[parityDigit].substr(1);
-    out.clear();
-    out.reserve(3 + 5 * 4 + 4 * 2);
-    out += "506";
-    for (int k = 0; k < 5; ++k) {
-        if (k > 0)
-            out += "05";
-        const int digit = DigitValue(d[k]);
-        if (parity[k] == 'E')
-            appendReversedC(out, digit);
-        else
-            out += EanSetA[digit];
-    }
-}
-
-void TTypeSupp5::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
-{
-    handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    text = PaddedLeft('0', text, 5);
-    if (o.CheckDigit)
-        text = AppendSupplementCheck(text + "0");
-}
-
-void TTypeSupp2::EncodeTo(const TBarcodeOptions& o, std::string& out) const
-{
-    const std::string d = PaddedLeft('0', o.Text, 2);
-    const int v = DigitValue(d[0]) * 10 + DigitValue(d[1]);
-    static constexpr std::string_view parities[4] = {"oo", "oE", "Eo", "EE"};
-    const std::string_view parity = parities[v % 4];
-    out.clear();
-    out.reserve(13);
-    out += "506";
-    for (int k = 0; k < 2; ++k) {
-        if (k > 0)
-            out += "05";
-        const int digit = DigitValue(d[k]);
-        if (parity[k] == 'E')
-            appendReversedC(out, digit);
-        else
-            out += EanSetA[digit];
-    }
-}
-
-void TTypeSupp2::PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const
-{
-    handled = false;
-    if (!IsDigitsOnly(text))
-        return;
-    text = PaddedLeft('0', text, 2);
-    if (o.CheckDigit)
-        text = AppendSupplementCheck(text + "0");
+    if (IsDigitsOnly(text))
+        text = UpcEDigits(text, NumberSystem(), o.CheckDigit);
 }

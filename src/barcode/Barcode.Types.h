@@ -10,6 +10,64 @@
 #include <string>
 #include <string_view>
 
+// ---- pattern builders shared by both engines --------------------------------
+//
+// Each replaces out with the complete pattern of its symbology. The input
+// is expected checked (digits where digits are asked for); the callers
+// decide what to report for anything else.
+
+// Interleaved 2 of 5 of an even number of digits.
+void Interleaved25Pattern(std::string_view digits, std::string& out);
+void Industrial25Pattern(std::string_view digits, std::string& out);
+void Matrix25Pattern(std::string_view digits, std::string& out);
+// Code 39 of the characters between the "*" frame, with the modulo-43
+// check character when asked; characters outside the table are left out.
+void Code39Pattern(std::string_view chars, bool check, std::string& out);
+// Every character has a Code 39 pattern and none is the frame "*".
+bool IsCode39Text(std::string_view text);
+// Code 93 with its two check characters; characters outside the table are
+// left out.
+void Code93Pattern(std::string_view chars, std::string& out);
+// Code 128 of prepared data in one character set (set C: pairs of digits)
+// with start, optional FNC1, check and stop.
+enum class TCode128Set { A, B, C };
+void Code128Pattern(TCode128Set set, bool fnc1, std::string_view data, std::string& out);
+// Codabar: a text that begins and ends with A-D carries its own frame,
+// any other text is framed by A and B.
+void CodabarPattern(std::string_view text, std::string& out);
+// The frame as above and every character inside it a Codabar character
+// other than A-D.
+bool IsCodabarText(std::string_view text);
+// MSI with its modulo-10 check digit.
+void MsiPattern(std::string_view digits, std::string& out);
+void PostNetPattern(std::string_view digits, std::string& out);
+// EAN-13 of 13 and EAN-8 of 8 digits. Their guard bars and spaces are
+// "Y" and "X", which reach into the text area.
+void Ean13Pattern(std::string_view digits, std::string& out);
+void Ean8Pattern(std::string_view digits, std::string& out);
+// UPC-A of 12 digits.
+void UpcAPattern(std::string_view digits, std::string& out);
+// UPC-E of six data digits and the check digit.
+void UpcEPattern(std::string_view digits, char numberSystem, std::string& out);
+// The 2- or 5-digit supplement; the parity follows from the digits.
+void SupplementPattern(std::string_view digits, std::string& out);
+
+// The digits of a retail number: the text cut or filled in front with zeros
+// to `length` digits; with the check flag, to length - 1 digits followed by
+// their modulo-10 check digit.
+std::string RetailDigits(std::string_view text, size_t length, bool check);
+// Six UPC-E data digits and the check digit over their UPC-A expansion, or
+// with no check flag the text as seven digits.
+std::string UpcEDigits(std::string_view text, char numberSystem, bool check);
+// The 14 (or 13) ITF-14 digits in the groups printed under the bars.
+std::string Itf14GroupedText(std::string_view digits);
+// A DUN-14 text with its application identifier (the first two digits) in
+// brackets.
+std::string Dun14Text(std::string_view text);
+// A supplement's text: `count` digits, with the check flag followed by the
+// supplement check digit.
+std::string SupplementText(std::string_view text, size_t count, bool check);
+
 class TBarcodeType {
 public:
     virtual ~TBarcodeType() = default;
@@ -84,13 +142,18 @@ inline constexpr char DUN14[] = "DUN-14 (EAN-14)";
 inline constexpr char ITF14[] = "DUN-14 (ITF-14)";
 } // namespace bcnames
 
+// Symbologies of digits only, of any length.
+class TTypeDigits : public TBarcodeType {
+public:
+    bool IsNumericOnly() const override { return true; }
+    bool IsValid(const TBarcodeOptions& o) const override { return IsDigitsOnly(o.Text); }
+};
+
 // ---- 2 of 5 ----------------------------------------------------------------
 
 // Shared encoder of Interleaved 2 of 5 and ITF-14.
-class TTypeCode25InterleavedBase : public TBarcodeType {
+class TTypeCode25InterleavedBase : public TTypeDigits {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
     void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override;
 
@@ -113,17 +176,13 @@ protected:
     std::string Data(const TBarcodeOptions& o) const override;
 };
 
-class TTypeCode25Industrial : public TBarcodeTypeOf<bkIndustrial_25, bcnames::Industrial25> {
+class TTypeCode25Industrial : public TBarcodeTypeOf<bkIndustrial_25, bcnames::Industrial25, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
-class TTypeCode25Matrix : public TBarcodeTypeOf<bkMatrix_25, bcnames::Matrix25> {
+class TTypeCode25Matrix : public TBarcodeTypeOf<bkMatrix_25, bcnames::Matrix25, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
@@ -205,17 +264,13 @@ protected:
 
 // ---- MSI, PostNet, Codabar ---------------------------------------------------
 
-class TTypeMSI : public TBarcodeTypeOf<bkMSI, bcnames::MSI> {
+class TTypeMSI : public TBarcodeTypeOf<bkMSI, bcnames::MSI, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
-class TTypePostNet : public TBarcodeTypeOf<bkPostNet, bcnames::PostNet> {
+class TTypePostNet : public TBarcodeTypeOf<bkPostNet, bcnames::PostNet, TTypeDigits> {
 public:
-    bool IsNumericOnly() const override { return true; }
-    bool IsValid(const TBarcodeOptions& o) const override;
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
 };
 
@@ -284,14 +339,22 @@ protected:
     char NumberSystem() const override { return '1'; }
 };
 
-class TTypeSupp5 : public TBarcodeTypeOf<bkUPC_Supp5, bcnames::Supp5, TTypeRetail<5>> {
+// The 2- and 5-digit supplements differ only in their digit count.
+template <int N>
+class TTypeSupplement : public TTypeRetail<N> {
 public:
-    void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
-    void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override;
+    void EncodeTo(const TBarcodeOptions& o, std::string& out) const override
+    {
+        SupplementPattern(PaddedLeft('0', o.Text, N), out);
+    }
+    void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override
+    {
+        handled = false;
+        if (IsDigitsOnly(text))
+            text = SupplementText(text, N, o.CheckDigit);
+    }
 };
 
-class TTypeSupp2 : public TBarcodeTypeOf<bkUPC_Supp2, bcnames::Supp2, TTypeRetail<2>> {
-public:
-    void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
-    void PrepareText(const TBarcodeOptions& o, std::string& text, bool& handled) const override;
-};
+class TTypeSupp5 : public TBarcodeTypeOf<bkUPC_Supp5, bcnames::Supp5, TTypeSupplement<5>> {};
+
+class TTypeSupp2 : public TBarcodeTypeOf<bkUPC_Supp2, bcnames::Supp2, TTypeSupplement<2>> {};

@@ -2,6 +2,7 @@
 
 #include "Barcode.Main.h"
 #include "Barcode.Tables.h"
+#include "Barcode.Types.h"
 #include "Barcode.Utils.h"
 #include "bccheck.h"
 #include "Cp1252.h"
@@ -14,21 +15,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
-
-// Table access in the forms the encoders below use.
-namespace tbl {
-std::string twoOfFive(int d) { return std::string(TwoOfFive[d]); }
-std::string code39Pattern(int i) { return std::string(Code39Table[i].Pattern); }
-int code39Value(int i) { return Code39Table[i].Value; }
-std::string code39FullAscii(int c) { return std::string(Code39FullAscii[c]); }
-std::string code93FullAscii(int c) { return std::string(Code93FullAscii[c]); }
-std::string code128Pattern(int v) { return std::string(Code128Table[v].Pattern); }
-std::string codabarPattern(int i) { return std::string(CodabarTable[i].Pattern); }
-std::string eanSetA(int d) { return std::string(EanSetA[d]); }
-std::string eanSetC(int d) { return std::string(EanSetC[d]); }
-} // namespace tbl
 
 constexpr const char* kClassName = "TPixelBarcode";
 
@@ -38,17 +27,7 @@ constexpr const char* kClassName = "TPixelBarcode";
 
 bool validType(TPixelBarcodeType t) { return t >= 0 && t < PixelBarcodeTypeCount; }
 
-// Filling never shortens: a longer text keeps all its characters.
-std::string fillLeft(const std::string& s, size_t n)
-{
-    if (s.size() >= n)
-        return s;
-    return std::string(n - s.size(), '0') + s;
-}
-
 std::string first(const std::string& s, size_t n) { return s.substr(0, std::min(n, s.size())); }
-
-int digit(char c) { return c - '0'; } // only reached with texts checked to be digits
 
 // Symbologies whose elements are counted in modules (1 to 4): a scanner
 // reads them only when the four width classes keep the ratio 1:2:3:4, so
@@ -90,6 +69,15 @@ int saturate(int64_t v)
 
 // ---------------------------------------------------------------- encoders
 
+// A shared pattern builder as a function returning the pattern.
+template <typename Build, typename... Args>
+std::string patternOf(Build build, Args&&... args)
+{
+    std::string p;
+    build(std::forward<Args>(args)..., p);
+    return p;
+}
+
 std::string interleaved(std::string data, std::string& codeText)
 {
     // An odd count of digits cannot be interleaved; a leading zero keeps
@@ -97,199 +85,51 @@ std::string interleaved(std::string data, std::string& codeText)
     if (data.size() % 2 != 0)
         data.insert(data.begin(), '0');
     codeText = data;
-    std::string p = "5050";
-    for (size_t i = 0; i + 1 < data.size(); i += 2) {
-        const std::string a = tbl::twoOfFive(digit(data[i]));
-        const std::string b = tbl::twoOfFive(digit(data[i + 1]));
-        for (int k = 0; k < 5; ++k) {
-            p += a[k] == '1' ? '6' : '5';
-            p += b[k] == '1' ? '1' : '0';
-        }
-    }
-    return p + "605";
-}
-
-std::string industrial(const std::string& data)
-{
-    std::string p = "606050";
-    for (char ch : data)
-        for (char bit : tbl::twoOfFive(digit(ch)))
-            p += bit == '1' ? "60" : "50";
-    return p + "605060";
-}
-
-std::string matrix(const std::string& data)
-{
-    std::string p = "705050";
-    for (char ch : data) {
-        const std::string bits = tbl::twoOfFive(digit(ch));
-        for (int k = 0; k < 5; ++k) {
-            const bool bar = k % 2 == 0;
-            p += bits[k] == '1' ? (bar ? '6' : '1') : (bar ? '5' : '0');
-        }
-        p += '0';
-    }
-    return p + "70505";
+    return patternOf(Interleaved25Pattern, data);
 }
 
 std::string code39(const std::string& data, bool check)
 {
-    std::string p = tbl::code39Pattern(FindCode39('*')) + "0";
-    int sum = 0;
-    for (char ch : data) {
-        // "*" is the start and stop character: inside the data it would
-        // end the symbol early.
-        const int i = ch == '*' ? -1 : FindCode39(ch);
-        if (i < 0)
-            failInvalid();
-        p += tbl::code39Pattern(i) + "0";
-        sum = (sum + tbl::code39Value(i)) % 43;
-    }
-    if (check)
-        p += tbl::code39Pattern(FindCode39Value(sum)) + "0";
-    return p + tbl::code39Pattern(FindCode39('*'));
+    if (!IsCode39Text(data))
+        failInvalid();
+    return patternOf(Code39Pattern, data, check);
 }
 
-std::string fullAscii(const std::string& data, std::string (*table)(int))
+std::string fullAscii(const std::string& data, const std::string_view (&table)[128])
 {
     std::string out;
     for (char ch : data) {
         const auto code = static_cast<unsigned char>(ch);
         if (code >= 128)
             failInvalid();
-        out += table(code);
+        out += table[code];
     }
     return out;
 }
 
 std::string code93(const std::string& data, const std::string& shown)
 {
-    std::vector<int> values;
-    values.reserve(data.size() + 2);
-    for (char ch : data) {
-        const int v = FindCode93(ch);
-        if (v < 0)
+    for (char ch : data)
+        if (FindCode93(ch) < 0)
             fail(std::string(kClassName) + ":Code93 bad Data <" + shown + ">");
-        values.push_back(v);
-    }
-    const TCode93Check check = Code93CheckValues(values);
-    values.push_back(check.C);
-    values.push_back(check.K);
-    std::string p = "111141";
-    for (int v : values)
-        p += std::string(Code93Table[v].Pattern);
-    p += "1111411";
-    return ExpandModuleWidths(p);
-}
-
-std::string msi(const std::string& data)
-{
-    std::string p = "60";
-    for (char ch : data)
-        p += MsiTable[digit(ch)];
-    p += MsiTable[MsiCheckDigit(data)];
-    return p + "515";
-}
-
-std::string postNet(const std::string& data)
-{
-    std::string p = "51";
-    for (char ch : data)
-        p += std::string(PostNetTable[digit(ch)]);
-    return p + "5";
+    return patternOf(Code93Pattern, data);
 }
 
 std::string codabar(const std::string& text)
 {
-    // A text framed by its own start and stop letters keeps them; any
-    // other text is framed by A and B. Frame letters inside the data would
-    // make a scanner see the symbol end early.
-    char start = 'A', stop = 'B';
-    std::string body = text;
-    if (text.size() >= 2 && IsCodabarFrame(text.front()) && IsCodabarFrame(text.back())) {
-        start = text.front();
-        stop = text.back();
-        body = text.substr(1, text.size() - 2);
-    }
-    std::string p = tbl::codabarPattern(FindCodabar(start)) + "0";
-    for (char ch : body) {
-        const int i = IsCodabarFrame(ch) ? -1 : FindCodabar(ch);
-        if (i < 0)
-            failInvalid();
-        p += tbl::codabarPattern(i) + "0";
-    }
-    return p + tbl::codabarPattern(FindCodabar(stop));
+    if (!IsCodabarText(text))
+        failInvalid();
+    return patternOf(CodabarPattern, text);
 }
 
-// EAN and UPC digit sets; set B is set C read backwards.
-std::string setA(char d) { return tbl::eanSetA(digit(d)); }
-std::string setB(char d)
+// This engine draws no lengthened guards: they are ordinary bars and
+// spaces here.
+std::string withPlainGuards(std::string pattern)
 {
-    std::string s = tbl::eanSetC(digit(d));
-    std::reverse(s.begin(), s.end());
-    return s;
+    std::replace(pattern.begin(), pattern.end(), 'X', '0');
+    std::replace(pattern.begin(), pattern.end(), 'Y', '5');
+    return pattern;
 }
-std::string setC(char d) { return tbl::eanSetC(digit(d)); }
-
-std::string mod10(const std::string& digits) { return AppendMod10CheckDigit(digits); }
-
-std::string ean8(const std::string& data)
-{
-    std::string p = "505";
-    for (int i = 0; i < 4; ++i)
-        p += setA(data[i]);
-    p += "05050";
-    for (int i = 4; i < 8; ++i)
-        p += setC(data[i]);
-    return p + "505";
-}
-
-std::string ean13(const std::string& data)
-{
-    const std::string parity = std::string(Ean13Parity[digit(data[0])]);
-    std::string p = "505";
-    for (int i = 1; i < 7; ++i)
-        p += parity[i - 1] == 'A' ? setA(data[i]) : setB(data[i]);
-    p += "05050";
-    for (int i = 7; i < 13; ++i)
-        p += setC(data[i]);
-    return p + "505";
-}
-
-std::string upcA(const std::string& data)
-{
-    std::string p = "505";
-    for (int i = 0; i < 6; ++i)
-        p += setA(data[i]);
-    p += "05050";
-    for (int i = 6; i < 12; ++i)
-        p += setC(data[i]);
-    return p + "505";
-}
-
-std::string upcE(const std::string& data, bool numberSystem1)
-{
-    const std::string parity = std::string(UpcEParity[digit(data[6])]);
-    std::string p = "505";
-    for (int i = 0; i < 6; ++i) {
-        const bool even = (parity[i] == 'E') != numberSystem1;
-        p += even ? setB(data[i]) : setA(data[i]);
-    }
-    return p + "050505";
-}
-
-std::string supplement(const std::string& digits, const std::string& parity)
-{
-    std::string p = "506";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0)
-            p += "05";
-        p += parity[i] == 'E' ? setB(digits[i]) : setA(digits[i]);
-    }
-    return p;
-}
-
-char supplementCheck(const std::string& digits) { return AppendSupplementCheck(digits + "0").back(); }
 
 } // namespace
 
@@ -479,7 +319,7 @@ std::string TPixelBarcode::Encode()
 {
     const std::string& text = FText;
     const bool byMethod = FCheckSumMethod == csmModulo10;
-    auto check10 = [&](const std::string& s) { return byMethod ? mod10(s) : s; };
+    auto check10 = [&](const std::string& s) { return byMethod ? CheckSumModulo10(s) : s; };
 
     switch (FTyp) {
     case bcCode_2_5_interleaved:
@@ -495,28 +335,28 @@ std::string TPixelBarcode::Encode()
     }
     case bcCode_2_5_industrial:
         FCodeText = text;
-        return industrial(text);
+        return patternOf(Industrial25Pattern, text);
     case bcCode_2_5_matrix:
         FCodeText = text;
-        return matrix(text);
+        return patternOf(Matrix25Pattern, text);
     case bcCode39:
         FCodeText = text;
         return code39(text, FCheckSum);
     case bcCode39Extended:
         FCodeText = text;
-        return code39(fullAscii(text, tbl::code39FullAscii), FCheckSum);
+        return code39(fullAscii(text, Code39FullAscii), FCheckSum);
     case bcCode93:
         FCodeText = text;
         return code93(text, text);
     case bcCode93Extended:
         FCodeText = text;
-        return code93(fullAscii(text, tbl::code93FullAscii), text);
+        return code93(fullAscii(text, Code93FullAscii), text);
     case bcCodeMSI:
         FCodeText = text;
-        return msi(text);
+        return patternOf(MsiPattern, text);
     case bcCodePostNet:
         FCodeText = text;
-        return postNet(text);
+        return patternOf(PostNetPattern, text);
     case bcCodeCodabar:
         FCodeText = text;
         return codabar(text);
@@ -524,41 +364,26 @@ std::string TPixelBarcode::Encode()
     // digit when a check digit is asked for: a symbol with a missing or
     // wrong one is rejected by every scanner.
     case bcCodeEAN8:
-        FCodeText = FCheckSum ? mod10(first(fillLeft(text, 7), 7)) : first(fillLeft(text, 8), 8);
-        return ean8(FCodeText);
+        FCodeText = RetailDigits(text, 8, FCheckSum);
+        return withPlainGuards(patternOf(Ean8Pattern, FCodeText));
     case bcCodeEAN13:
-        FCodeText = FCheckSum ? mod10(first(fillLeft(text, 12), 12)) : first(fillLeft(text, 13), 13);
-        return ean13(FCodeText);
+        FCodeText = RetailDigits(text, 13, FCheckSum);
+        return withPlainGuards(patternOf(Ean13Pattern, FCodeText));
     case bcCodeUPC_A:
-        FCodeText = FCheckSum ? mod10(first(fillLeft(text, 11), 11)) : first(fillLeft(text, 12), 12);
-        return upcA(FCodeText);
+        FCodeText = RetailDigits(text, 12, FCheckSum);
+        return patternOf(UpcAPattern, FCodeText);
     case bcCodeUPC_E0:
     case bcCodeUPC_E1: {
-        const int ns = FTyp == bcCodeUPC_E1 ? 1 : 0;
-        if (FCheckSum) {
-            const std::string six = first(fillLeft(text, 6), 6);
-            // Scanners verify the check digit over the UPC-A number the six
-            // digits stand for, not over the six digits themselves.
-            FCodeText = six + static_cast<char>('0' + UpcECheckDigit(ns == 1 ? '1' : '0', six));
-        } else {
-            FCodeText = first(fillLeft(text, 7), 7);
-        }
-        return upcE(FCodeText, ns == 1);
+        const char ns = FTyp == bcCodeUPC_E1 ? '1' : '0';
+        FCodeText = UpcEDigits(text, ns, FCheckSum);
+        return patternOf(UpcEPattern, FCodeText, ns);
     }
-    case bcCodeUPC_Supp5: {
-        const std::string five = first(fillLeft(text, 5), 5);
-        const char p = supplementCheck(five);
-        const std::string entry = std::string(UpcEParity[digit(p)]);
-        FCodeText = FCheckSum ? five + p : five;
-        return supplement(five, entry.substr(1, 5));
-    }
-    case bcCodeUPC_Supp2: {
-        const std::string two = first(fillLeft(text, 2), 2);
-        static const char* const parities[4] = {"oo", "oE", "Eo", "EE"};
-        const int v = digit(two[0]) * 10 + digit(two[1]);
-        FCodeText = FCheckSum ? two + supplementCheck(two) : two;
-        return supplement(two, parities[v % 4]);
-    }
+    case bcCodeUPC_Supp5:
+        FCodeText = SupplementText(text, 5, FCheckSum);
+        return patternOf(SupplementPattern, std::string_view(FCodeText).substr(0, 5));
+    case bcCodeUPC_Supp2:
+        FCodeText = SupplementText(text, 2, FCheckSum);
+        return patternOf(SupplementPattern, std::string_view(FCodeText).substr(0, 2));
     case bcCode128A: case bcCode128B: case bcCode128C:
     case bcCodeEAN128A: case bcCodeEAN128B: case bcCodeEAN128C: case bcCodeDUN14:
         break;
@@ -568,15 +393,14 @@ std::string TPixelBarcode::Encode()
 
     // Code 128 family.
     std::string data = text;
-    int start = 0;
-    std::string startPattern;
+    TCode128Set set;
     switch (FTyp) {
     case bcCode128A: case bcCodeEAN128A: case bcCodeDUN14:
-        start = 103; startPattern = "211412"; break;
+        set = TCode128Set::A; break;
     case bcCode128B: case bcCodeEAN128B:
-        start = 104; startPattern = "211214"; break;
+        set = TCode128Set::B; break;
     case bcCode128C: case bcCodeEAN128C:
-        start = 105; startPattern = "211232"; break;
+        set = TCode128Set::C; break;
     default:
         fail(std::string(kClassName) + ": wrong BarcodeType in Code_128");
     }
@@ -592,38 +416,14 @@ std::string TPixelBarcode::Encode()
             fail(std::string("Barcode must be numeric for ") + BCdata[FTyp].Name);
         data = check10(data);
     }
-    const bool setCKind = FTyp == bcCode128C || FTyp == bcCodeEAN128C;
-    if (setCKind && data.size() % 2 != 0)
+    if (set == TCode128Set::C && data.size() % 2 != 0)
         data.insert(data.begin(), '0');
     FCodeText = data;
-
-    std::string p = startPattern;
-    int64_t sum = start;
-    int64_t pos = 1;
-    auto add = [&](int value) {
-        p += tbl::code128Pattern(value);
-        sum = (sum + value * (pos % 103)) % 103;
-        ++pos;
-    };
-    if (ean128)
-        add(102);
-    const bool setA = FTyp == bcCode128A || FTyp == bcCodeEAN128A || FTyp == bcCodeDUN14;
-    if (setCKind) {
-        for (size_t i = 0; i + 1 < data.size(); i += 2) {
-            const int v = FindCode128C(data.substr(i, 2));
-            add(v < 0 ? 0 : v);
-        }
-    } else {
-        for (char ch : data) {
-            const int v = setA ? FindCode128A(ch) : FindCode128B(ch);
-            if (v < 0)
+    if (set != TCode128Set::C)
+        for (char ch : data)
+            if ((set == TCode128Set::A ? FindCode128A(ch) : FindCode128B(ch)) < 0)
                 failInvalid();
-            add(v);
-        }
-    }
-    p += tbl::code128Pattern(static_cast<int>(sum % 103));
-    p += "2331112";
-    return ExpandModuleWidths(p);
+    return patternOf(Code128Pattern, set, ean128, data);
 }
 
 TPixelElement TPixelBarcode::GetElementWidth(char c) const
@@ -835,11 +635,9 @@ std::vector<TPixelTextItem> TPixelBarcode::LayoutText(const QFontMetrics& fm, in
 
     std::string text;
     if (FTyp == bcCodeDUN14 && code.size() >= 2) {
-        text = "(" + code.substr(0, 2) + ")" + code.substr(2);
+        text = Dun14Text(code);
     } else if (FTyp == bcCodeITF14 && code.size() >= 13) {
-        text = code.substr(0, 1) + " " + code.substr(1, 2) + " " + code.substr(3, 5) + " " + code.substr(8, 5);
-        if (code.size() > 13)
-            text += " " + code.substr(13);
+        text = Itf14GroupedText(code);
     } else {
         if (FShowText == bcoCode || FShowText == bcoBoth)
             text = code;
