@@ -26,8 +26,6 @@ constexpr int kSpeedCount = 7;
 constexpr int kHeatCount = 16;
 constexpr int kModeCount = 3;
 
-TFrmEPLPrintDialog* gDialog = nullptr;
-
 bool eplNativeKind(int kind)
 {
     switch (kind) {
@@ -113,8 +111,7 @@ void TEPLPrintSettings::Save(plat::IniFile& ini) const
 }
 
 TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& printers, QWidget* parent)
-    : QDialog(parent)
-    , iniPath_(iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
+    : TThermalPrintDialog(parent, iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
 {
     setWindowTitle(QStringLiteral("Configurar Impressão EPL2"));
     auto* layout = new QVBoxLayout(this);
@@ -169,16 +166,9 @@ TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& p
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    FinishDialogButtons(*this, *layout, *buttons, [this] { TryAccept(); });
 
-    TEPLPrintSettings v;
-    v.Printers = printers;
-    v.Load(plat::IniFile(iniPath_));
-    storedPrinter_ = v.PrinterIndex;
-    SetValues(v);
+    LoadStored(printers);
 }
 
 TEPLPrintSettings TFrmEPLPrintDialog::Values() const
@@ -208,29 +198,6 @@ void TFrmEPLPrintDialog::SetValues(const TEPLPrintSettings& v)
     cboHeat->setCurrentIndex(v.HeatIndex);
 }
 
-void TFrmEPLPrintDialog::SetPrinters(const TRawPrinterList& printers)
-{
-    const QString current = cboPrinter->currentText();
-    int index = current.isEmpty() ? storedPrinter_ : int(printers.names.indexOf(current));
-    printers_ = printers;
-    FillPrinterBox(*cboPrinter, printers_, index);
-}
-
-bool TFrmEPLPrintDialog::TryAccept()
-{
-    const TEPLPrintSettings v = Values();
-    const QString message = v.Validate();
-    if (message.isEmpty()) {
-        plat::IniFile ini(iniPath_);
-        v.Save(ini);
-        storedPrinter_ = v.PrinterIndex;
-    }
-    return AcceptOrExplain(*this, message);
-}
-
-TFrmEPLPrintDialog* TFrmEPLPrintDialog::Instance() { return gDialog; }
-void TFrmEPLPrintDialog::SetInstance(TFrmEPLPrintDialog* dialog) { gDialog = dialog; }
-
 // ---------------------------------------------------------------- target
 
 TEPLDedicatePrint::TEPLDedicatePrint(TThermalPrintServices services)
@@ -242,17 +209,10 @@ TEPLDedicatePrint::~TEPLDedicatePrint() = default;
 
 bool TEPLDedicatePrint::Setup()
 {
-    const TRawPrinterList printers = services_.Printers ? services_.Printers() : TRawPrinterList{};
-    TFrmEPLPrintDialog* dialog = TFrmEPLPrintDialog::Instance();
-    if (!dialog) {
-        if (!ownDialog_)
-            ownDialog_ = std::make_unique<TFrmEPLPrintDialog>(QString(), printers);
-        dialog = ownDialog_.get();
-    }
-    dialog->SetPrinters(printers);
-    if (!services_.RunDialog || !services_.RunDialog(*dialog))
+    const auto accepted = RunThermalSettings(services_, ownDialog_);
+    if (!accepted)
         return false;
-    const TEPLPrintSettings v = dialog->Values();
+    const TEPLPrintSettings& v = *accepted;
     if (Manager())
         Manager()->SetCopies(v.Copies);
     PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);

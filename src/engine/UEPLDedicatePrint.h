@@ -9,7 +9,6 @@
 #include "UPrintManQuorvel.h"
 #include "UThermalPrint.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -49,7 +48,7 @@ struct TEPLPrintSettings {
     void Save(plat::IniFile& ini) const;
 };
 
-class TFrmEPLPrintDialog : public QDialog {
+class TFrmEPLPrintDialog : public TThermalPrintDialog<TFrmEPLPrintDialog> {
 public:
     // Reads the settings file ("epl.ini" in the per-user folder when no path
     // is given) when it is created.
@@ -58,19 +57,8 @@ public:
 
     TEPLPrintSettings Values() const;
     void SetValues(const TEPLPrintSettings& values);
-    void SetPrinters(const TRawPrinterList& printers);
-    // The OK button: refuses with a message and stays open, or writes the
-    // settings file and accepts.
-    bool TryAccept();
-
-    static TFrmEPLPrintDialog* Instance();
-    static void SetInstance(TFrmEPLPrintDialog* dialog);
 
 private:
-    QString iniPath_;
-    TRawPrinterList printers_;
-    int storedPrinter_ = -1;
-    QComboBox* cboPrinter = nullptr;
     QComboBox* cboDPI = nullptr;
     QSpinBox* sedtCopies = nullptr;
     QRadioButton* rdgMode[3] = {};

@@ -30,8 +30,6 @@ constexpr int kSpeedCount = 13;
 constexpr int kHeatCount = 21;
 constexpr int kModeCount = 3;
 
-TFrmPPLAPrintDialog* gDialog = nullptr;
-
 QString defaultIniPath() { return UserDataFolder() + QStringLiteral("ppla.ini"); }
 
 bool isPictureFromData(const TBasicObject& o)
@@ -161,8 +159,7 @@ void TPPLAPrintSettings::Save(plat::IniFile& ini) const
 }
 
 TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList& printers, QWidget* parent)
-    : QDialog(parent)
-    , iniPath_(iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
+    : TThermalPrintDialog(parent, iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
 {
     setWindowTitle(QStringLiteral("Configurar Impressão PPLA"));
     auto* layout = new QVBoxLayout(this);
@@ -228,16 +225,9 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    FinishDialogButtons(*this, *layout, *buttons, [this] { TryAccept(); });
 
-    TPPLAPrintSettings v;
-    v.Printers = printers;
-    v.Load(plat::IniFile(iniPath_));
-    storedPrinter_ = v.PrinterIndex;
-    SetValues(v);
+    LoadStored(printers);
 }
 
 TPPLAPrintSettings TFrmPPLAPrintDialog::Values() const
@@ -271,31 +261,6 @@ void TFrmPPLAPrintDialog::SetValues(const TPPLAPrintSettings& v)
     chkEndFeed->setChecked(v.EndFeed);
 }
 
-void TFrmPPLAPrintDialog::SetPrinters(const TRawPrinterList& printers)
-{
-    const QString current = cboPrinter->currentText();
-    const int index = current.isEmpty() ? storedPrinter_ : int(printers.names.indexOf(current));
-    printers_ = printers;
-    FillPrinterBox(*cboPrinter, printers_, index);
-}
-
-bool TFrmPPLAPrintDialog::TryAccept()
-{
-    // Checked before anything is stored: a refused value never reaches the
-    // settings file.
-    const TPPLAPrintSettings v = Values();
-    const QString message = v.Validate();
-    if (message.isEmpty()) {
-        plat::IniFile ini(iniPath_);
-        v.Save(ini);
-        storedPrinter_ = v.PrinterIndex;
-    }
-    return AcceptOrExplain(*this, message);
-}
-
-TFrmPPLAPrintDialog* TFrmPPLAPrintDialog::Instance() { return gDialog; }
-void TFrmPPLAPrintDialog::SetInstance(TFrmPPLAPrintDialog* dialog) { gDialog = dialog; }
-
 // ---------------------------------------------------------------- target
 
 TPPLADedicatePrint::TPPLADedicatePrint(TThermalPrintServices services)
@@ -307,17 +272,10 @@ TPPLADedicatePrint::~TPPLADedicatePrint() = default;
 
 bool TPPLADedicatePrint::Setup()
 {
-    const TRawPrinterList printers = services_.Printers ? services_.Printers() : TRawPrinterList{};
-    TFrmPPLAPrintDialog* dialog = TFrmPPLAPrintDialog::Instance();
-    if (!dialog) {
-        if (!ownDialog_)
-            ownDialog_ = std::make_unique<TFrmPPLAPrintDialog>(QString(), printers);
-        dialog = ownDialog_.get();
-    }
-    dialog->SetPrinters(printers);
-    if (!services_.RunDialog || !services_.RunDialog(*dialog))
+    const auto accepted = RunThermalSettings(services_, ownDialog_);
+    if (!accepted)
         return false;
-    const TPPLAPrintSettings v = dialog->Values();
+    const TPPLAPrintSettings& v = *accepted;
     if (Manager())
         Manager()->SetCopies(v.Copies);
     PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);

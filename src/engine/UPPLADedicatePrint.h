@@ -11,7 +11,6 @@
 #include "UPrintManQuorvel.h"
 #include "UThermalPrint.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -56,24 +55,17 @@ struct TPPLAPrintSettings {
     void Save(plat::IniFile& ini) const;
 };
 
-class TFrmPPLAPrintDialog : public QDialog {
+class TFrmPPLAPrintDialog : public TThermalPrintDialog<TFrmPPLAPrintDialog> {
 public:
+    // Reads the settings file ("ppla.ini" in the per-user folder when no
+    // path is given) when it is created.
     explicit TFrmPPLAPrintDialog(QString iniPath = {}, const TRawPrinterList& printers = {},
                                  QWidget* parent = nullptr);
 
     TPPLAPrintSettings Values() const;
     void SetValues(const TPPLAPrintSettings& values);
-    void SetPrinters(const TRawPrinterList& printers);
-    bool TryAccept();
-
-    static TFrmPPLAPrintDialog* Instance();
-    static void SetInstance(TFrmPPLAPrintDialog* dialog);
 
 private:
-    QString iniPath_;
-    TRawPrinterList printers_;
-    int storedPrinter_ = -1;
-    QComboBox* cboPrinter = nullptr;
     QComboBox* cboSpeed = nullptr;
     QRadioButton* rdgMode[3] = {};
     QSpinBox* sedtCopies = nullptr;

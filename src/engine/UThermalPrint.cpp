@@ -7,8 +7,10 @@
 
 #include "MessageBox.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QIcon>
 #include <QPainter>
 
@@ -54,6 +56,20 @@ void FillPrinterBox(QComboBox& box, const TRawPrinterList& list, int index)
     if (index < 0 || index >= list.names.size())
         index = list.defaultIndex;
     box.setCurrentIndex(index >= 0 && index < list.names.size() ? index : -1);
+}
+
+void RefillPrinterBox(QComboBox& box, const TRawPrinterList& list, int stored)
+{
+    const QString current = box.currentText();
+    FillPrinterBox(box, list, current.isEmpty() ? stored : int(list.names.indexOf(current)));
+}
+
+void FinishDialogButtons(QDialog& dialog, QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk)
+{
+    buttons.addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
+    QObject::connect(&buttons, &QDialogButtonBox::accepted, &dialog, std::move(onOk));
+    QObject::connect(&buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout.addWidget(&buttons);
 }
 
 bool AcceptOrExplain(QDialog& dialog, const QString& message)

@@ -6,15 +6,22 @@
 
 #include "URawPrintJob.h"
 
+#include "IniFile.h"
+
+#include <QDialog>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
+class QBoxLayout;
 class QComboBox;
-class QDialog;
+class QDialogButtonBox;
 class TBasicObject;
 class TPrintManager;
 
@@ -48,9 +55,126 @@ int DpiFromText(const QString& text, int def = 203);
 // selects the entry at `index` (the default printer when it is outside).
 void FillPrinterBox(QComboBox& box, const TRawPrinterList& list, int index);
 
+// Fills the printer box with a new list, keeping the printer chosen in it
+// when it is still there; with nothing chosen yet, the entry at `stored`
+// (the default printer when that is outside the list).
+void RefillPrinterBox(QComboBox& box, const TRawPrinterList& list, int stored);
+
 // A dialog's OK: shows `message` as an error when it is not empty and
 // keeps the dialog open; otherwise closes it with OK.
 bool AcceptOrExplain(QDialog& dialog, const QString& message);
+
+// Adds "&Cancelar" to the dialog's buttons, which already hold its OK
+// button, wires OK to `onOk` and Cancel to reject, and puts the buttons at
+// the end of the layout.
+void FinishDialogButtons(QDialog& dialog, QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk);
+
+// What the thermal settings dialogs share: the printer box and its list,
+// the OK button's check and the program-wide instance the designer creates
+// at start. `Dialog` derives from it and provides Values() and SetValues();
+// a dialog whose settings have Load and Save keeps them in its settings
+// file.
+template <class Dialog>
+class TThermalPrintDialog : public QDialog {
+public:
+    // Refills the printer list, keeping the chosen printer when it is still
+    // there (the stored one, or else the default printer, otherwise).
+    void SetPrinters(const TRawPrinterList& printers)
+    {
+        printers_ = printers;
+        RefillPrinterBox(*cboPrinter, printers_, storedPrinter_);
+    }
+
+    // The OK button: refuses with a message and stays open, or stores the
+    // values (for a dialog with a settings file) and accepts. A refused
+    // value never reaches the file.
+    bool TryAccept()
+    {
+        const auto v = self().Values();
+        const QString message = v.Validate();
+        if constexpr (hasFile()) {
+            if (message.isEmpty()) {
+                plat::IniFile ini(iniPath_);
+                v.Save(ini);
+                storedPrinter_ = v.PrinterIndex;
+            }
+        }
+        return AcceptOrExplain(*this, message);
+    }
+
+    static Dialog* Instance() { return instance_; }
+    static void SetInstance(Dialog* dialog) { instance_ = dialog; }
+
+    // The dialog a target's Setup shows, its printer list refreshed: the
+    // program-wide instance, or else the target's own, made on first use
+    // (reading its settings file against these printers).
+    static Dialog& ForSetup(std::unique_ptr<Dialog>& own, const TRawPrinterList& printers)
+    {
+        Dialog* dialog = instance_;
+        if (!dialog) {
+            if (!own) {
+                if constexpr (hasFile())
+                    own = std::make_unique<Dialog>(QString(), printers);
+                else
+                    own = std::make_unique<Dialog>();
+            }
+            dialog = own.get();
+        }
+        dialog->SetPrinters(printers);
+        return *dialog;
+    }
+
+protected:
+    explicit TThermalPrintDialog(QWidget* parent, QString iniPath = {})
+        : QDialog(parent)
+        , iniPath_(std::move(iniPath))
+    {
+    }
+
+    // The stored values, read against `printers`, into the controls.
+    void LoadStored(const TRawPrinterList& printers)
+    {
+        decltype(self().Values()) v;
+        v.Printers = printers;
+        v.Load(plat::IniFile(iniPath_));
+        storedPrinter_ = v.PrinterIndex;
+        self().SetValues(v);
+    }
+
+    QString iniPath_; // empty for a dialog without a settings file
+    TRawPrinterList printers_;
+    int storedPrinter_ = -1;
+    QComboBox* cboPrinter = nullptr;
+
+private:
+    // Asked only inside member bodies: Dialog is complete there.
+    static constexpr bool hasFile()
+    {
+        using Settings = decltype(std::declval<const Dialog&>().Values());
+        return requires(const Settings& s, Settings& t, plat::IniFile& ini) {
+            s.Save(ini);
+            t.Load(ini);
+        };
+    }
+
+    Dialog& self() { return static_cast<Dialog&>(*this); }
+    const Dialog& self() const { return static_cast<const Dialog&>(*this); }
+
+    static inline Dialog* instance_ = nullptr;
+};
+
+// A thermal target's Setup: shows the settings dialog and gives its values
+// when it was closed with OK (nullopt when it was not, or no dialog can be
+// run).
+template <class Dialog>
+auto RunThermalSettings(const TThermalPrintServices& services, std::unique_ptr<Dialog>& own)
+    -> std::optional<decltype(std::declval<const Dialog&>().Values())>
+{
+    Dialog& dialog = Dialog::ForSetup(own, services.Printers ? services.Printers() : TRawPrinterList{});
+    if (!services.RunDialog || !services.RunDialog(dialog))
+        return std::nullopt;
+    return dialog.Values();
+}
 
 // The object drawn alone at (0, 0) on a white bitmap of its own size at the
 // resolution (sizes by the plain rounding rule). The object is put back in

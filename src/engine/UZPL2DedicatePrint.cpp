@@ -26,8 +26,6 @@ namespace {
 
 constexpr std::array<int, 6> kSpeeds = {2, 3, 4, 5, 6, 8};
 
-TFrmZPL2PrintDialog* gDialog = nullptr;
-
 bool isTextObject(const TBasicObject& o) { return dynamic_cast<const TTextObject*>(&o) != nullptr; }
 bool isBarcodeObject(const TBasicObject& o)
 {
@@ -66,7 +64,7 @@ QString TZPL2PrintSettings::Validate() const
 }
 
 TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
-    : QDialog(parent)
+    : TThermalPrintDialog(parent)
 {
     setWindowTitle(QStringLiteral("Configurar Impressão ZPL II"));
     auto* layout = new QVBoxLayout(this);
@@ -105,10 +103,7 @@ TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QDialogButtonBox::Ok);
-    buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    FinishDialogButtons(*this, *layout, *buttons, [this] { TryAccept(); });
 }
 
 TZPL2PrintSettings TFrmZPL2PrintDialog::Values() const
@@ -135,19 +130,6 @@ void TFrmZPL2PrintDialog::SetValues(const TZPL2PrintSettings& v)
     chbPrintAsImages->setChecked(v.PrintAsImages);
 }
 
-void TFrmZPL2PrintDialog::SetPrinters(const TRawPrinterList& printers)
-{
-    const QString current = cboPrinter->currentText();
-    const int kept = current.isEmpty() ? -1 : int(printers.names.indexOf(current));
-    printers_ = printers;
-    FillPrinterBox(*cboPrinter, printers_, kept);
-}
-
-bool TFrmZPL2PrintDialog::TryAccept() { return AcceptOrExplain(*this, Values().Validate()); }
-
-TFrmZPL2PrintDialog* TFrmZPL2PrintDialog::Instance() { return gDialog; }
-void TFrmZPL2PrintDialog::SetInstance(TFrmZPL2PrintDialog* dialog) { gDialog = dialog; }
-
 // ---------------------------------------------------------------- target
 
 TZPL2DedicatePrint::TZPL2DedicatePrint(TThermalPrintServices services)
@@ -159,16 +141,10 @@ TZPL2DedicatePrint::~TZPL2DedicatePrint() = default;
 
 bool TZPL2DedicatePrint::Setup()
 {
-    TFrmZPL2PrintDialog* dialog = TFrmZPL2PrintDialog::Instance();
-    if (!dialog) {
-        if (!ownDialog_)
-            ownDialog_ = std::make_unique<TFrmZPL2PrintDialog>();
-        dialog = ownDialog_.get();
-    }
-    dialog->SetPrinters(services_.Printers ? services_.Printers() : TRawPrinterList{});
-    if (!services_.RunDialog || !services_.RunDialog(*dialog))
+    const auto accepted = RunThermalSettings(services_, ownDialog_);
+    if (!accepted)
         return false;
-    const TZPL2PrintSettings v = dialog->Values();
+    const TZPL2PrintSettings& v = *accepted;
     if (Manager())
         Manager()->SetCopies(v.Copies);
     // The resolution stays for later ZPL II jobs and the objects' commands.

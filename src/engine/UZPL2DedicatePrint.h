@@ -13,7 +13,6 @@
 #include "pelmZebraUtils.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -55,28 +54,15 @@ struct TZPL2PrintSettings {
     QString Validate() const;
 };
 
-class TFrmZPL2PrintDialog : public QDialog {
+class TFrmZPL2PrintDialog : public TThermalPrintDialog<TFrmZPL2PrintDialog> {
 public:
     explicit TFrmZPL2PrintDialog(QWidget* parent = nullptr);
 
     // The values in the controls, and back.
     TZPL2PrintSettings Values() const;
     void SetValues(const TZPL2PrintSettings& values);
-    // Refills the printer list, keeping the chosen printer when it is still
-    // there (the default printer otherwise).
-    void SetPrinters(const TRawPrinterList& printers);
-
-    // The OK button: refuses with a message and stays open, or accepts.
-    bool TryAccept();
-
-    // The program-wide instance the designer creates at start (nullptr
-    // when there is none).
-    static TFrmZPL2PrintDialog* Instance();
-    static void SetInstance(TFrmZPL2PrintDialog* dialog);
 
 private:
-    TRawPrinterList printers_;
-    QComboBox* cboPrinter = nullptr;
     QComboBox* cboDPI = nullptr;
     QSpinBox* sedtCopies = nullptr;
     QComboBox* cbxPrintSpeed = nullptr;
