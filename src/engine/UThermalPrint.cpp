@@ -3,6 +3,7 @@
 #include "UConst.h"
 #include "UFuncs.h"
 #include "ULabel.h"
+#include "UPageLayout.h"
 #include "UPrintManQuorvel.h"
 
 #include "MessageBox.h"
@@ -138,9 +139,6 @@ int EffectiveJumpLabels(TPrintManager* manager)
 {
     if (!manager || !manager->Label())
         return 0;
-    TGLabel& label = *manager->Label();
-    const int jump = label.GetJumpLabels(manager->Scripting());
     // A jump that fills a page or more would only walk empty rows.
-    const int cells = std::max(1, label.Page().GetLabelCount());
-    return std::clamp(jump, 0, cells - 1);
+    return JobJumpLabels(*manager, manager->Label()->Page().GetLabelCount());
 }
