@@ -201,7 +201,7 @@ void TFrmEPLPrintDialog::SetValues(const TEPLPrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TEPLDedicatePrint::TEPLDedicatePrint(TThermalPrintServices services)
-    : services_(std::move(services))
+    : TThermalDedicatePrint(std::move(services))
 {
 }
 
@@ -209,13 +209,10 @@ TEPLDedicatePrint::~TEPLDedicatePrint() = default;
 
 bool TEPLDedicatePrint::Setup()
 {
-    const auto accepted = RunThermalSettings(services_, ownDialog_);
+    const auto accepted = RunSettings(ownDialog_);
     if (!accepted)
         return false;
     const TEPLPrintSettings& v = *accepted;
-    if (Manager())
-        Manager()->SetCopies(v.Copies);
-    PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);
     Mode = v.Mode();
     SpeedChar = v.SpeedChar();
     Resolution = DpiFromText(v.DpiText);
@@ -223,20 +220,9 @@ bool TEPLDedicatePrint::Setup()
     return true;
 }
 
-bool TEPLDedicatePrint::NewCopy()
-{
-    labelsPrinted_ = 0;
-    return true;
-}
-
-bool TEPLDedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
-
 int TEPLDedicatePrint::LabelDone()
 {
-    ++progressCount_;
-    const std::int64_t perPage = page_ ? std::max(1, page_->GetLabelCount()) : 1;
-    const std::int64_t copies = Manager() ? std::max(1, Manager()->Copies()) : 1;
-    progress_ = int(std::clamp<std::int64_t>(progressCount_ * 100 / (perPage * copies), 0, 100));
+    progress_ = PageProgress(++progressCount_, page_);
     return progress_;
 }
 

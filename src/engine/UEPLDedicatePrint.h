@@ -66,7 +66,7 @@ private:
     QComboBox* cboHeat = nullptr;
 };
 
-class TEPLDedicatePrint : public TBaseDedicatePrint {
+class TEPLDedicatePrint : public TThermalDedicatePrint {
 public:
     explicit TEPLDedicatePrint(TThermalPrintServices services = DefaultThermalPrintServices());
     ~TEPLDedicatePrint() override;
@@ -78,14 +78,11 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override;
-    bool NewCopy() override;
     bool Setup() override;
-    bool MustStop(bool abort) override;
 
     // Text to the job, with EPL2 command tokens converted when asked.
     virtual void Write(const QString& text, bool convert);
 
-    QString PrinterName;
     int Mode = 2;
     int Resolution = 203;
     QChar SpeedChar = QLatin1Char('2');
@@ -99,7 +96,6 @@ private:
     void resetOrigin(const TPage& page);
     void writeGraphic(TBasicObject& object);
 
-    TThermalPrintServices services_;
     std::unique_ptr<TFrmEPLPrintDialog> ownDialog_;
     std::unique_ptr<TRawPrintJob> job_;
     const TPage* page_ = nullptr;
@@ -107,7 +103,6 @@ private:
     bool firstLabelPending_ = true;
     int column_ = 1;
     TPrintOrigin origin_;
-    std::int64_t labelsPrinted_ = 0;
     std::int64_t progressCount_ = 0;
     int progress_ = 0;
 };

@@ -264,7 +264,7 @@ void TFrmPPLAPrintDialog::SetValues(const TPPLAPrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TPPLADedicatePrint::TPPLADedicatePrint(TThermalPrintServices services)
-    : services_(std::move(services))
+    : TThermalDedicatePrint(std::move(services))
 {
 }
 
@@ -272,13 +272,10 @@ TPPLADedicatePrint::~TPPLADedicatePrint() = default;
 
 bool TPPLADedicatePrint::Setup()
 {
-    const auto accepted = RunThermalSettings(services_, ownDialog_);
+    const auto accepted = RunSettings(ownDialog_);
     if (!accepted)
         return false;
     const TPPLAPrintSettings& v = *accepted;
-    if (Manager())
-        Manager()->SetCopies(v.Copies);
-    PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);
     Mode = v.Mode();
     SpeedCode = v.SpeedCode();
     Overlay = v.OptXorChecked ? 0 : 1;
@@ -288,20 +285,9 @@ bool TPPLADedicatePrint::Setup()
     return true;
 }
 
-bool TPPLADedicatePrint::NewCopy()
-{
-    labelsPrinted_ = 0;
-    return true;
-}
-
-bool TPPLADedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
-
 int TPPLADedicatePrint::LabelDone()
 {
-    ++progressCount_;
-    const std::int64_t perPage = page_ ? std::max(1, page_->GetLabelCount()) : 1;
-    const std::int64_t copies = Manager() ? std::max(1, Manager()->Copies()) : 1;
-    progress_ = int(std::clamp<std::int64_t>(progressCount_ * 100 / (perPage * copies), 0, 100));
+    progress_ = PageProgress(++progressCount_, page_);
     return progress_;
 }
 

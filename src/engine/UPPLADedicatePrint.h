@@ -84,7 +84,7 @@ struct TObjectRecord {
     bool InUse = true; // a kind-1 image is used by one label
 };
 
-class TPPLADedicatePrint : public TBaseDedicatePrint {
+class TPPLADedicatePrint : public TThermalDedicatePrint {
 public:
     explicit TPPLADedicatePrint(TThermalPrintServices services = DefaultThermalPrintServices());
     ~TPPLADedicatePrint() override;
@@ -96,15 +96,12 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override;
-    bool NewCopy() override;
     bool Setup() override;
-    bool MustStop(bool abort) override;
 
     // Text to the job; with convert, PPLA tokens become control bytes
     // ("<LF>" stays text).
     virtual void Write(const QString& text, bool convert);
 
-    QString PrinterName;
     int Mode = 0;
     int Resolution = 203;
     QChar SpeedCode = QLatin1Char('C');
@@ -127,7 +124,6 @@ private:
     TObjectRecord* firstInUse(const TBasicObject* owner);
     void abandon() noexcept;
 
-    TThermalPrintServices services_;
     std::unique_ptr<TFrmPPLAPrintDialog> ownDialog_;
     std::unique_ptr<TRawPrintJob> job_;
     const TPage* page_ = nullptr;
@@ -141,7 +137,6 @@ private:
     int graphicCounter_ = 0;
     bool templatePresent_ = false;
     std::vector<const TBasicObject*> objects_; // the body's objects, for row ends in image mode
-    std::int64_t labelsPrinted_ = 0;
     std::int64_t progressCount_ = 0;
     int progress_ = 0;
 };

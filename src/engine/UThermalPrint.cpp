@@ -3,6 +3,7 @@
 #include "UConst.h"
 #include "UFuncs.h"
 #include "ULabel.h"
+#include "UPage.h"
 #include "UPageLayout.h"
 #include "UPrintManQuorvel.h"
 
@@ -141,4 +142,24 @@ int EffectiveJumpLabels(TPrintManager* manager)
         return 0;
     // A jump that fills a page or more would only walk empty rows.
     return JobJumpLabels(*manager, manager->Label()->Page().GetLabelCount());
+}
+
+TThermalDedicatePrint::TThermalDedicatePrint(TThermalPrintServices services)
+    : services_(std::move(services))
+{
+}
+
+bool TThermalDedicatePrint::NewCopy()
+{
+    labelsPrinted_ = 0;
+    return true;
+}
+
+bool TThermalDedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
+
+int TThermalDedicatePrint::PageProgress(std::int64_t done, const TPage* page) const
+{
+    const std::int64_t perPage = page ? std::max(1, page->GetLabelCount()) : 1;
+    const std::int64_t copies = Manager() ? std::max(1, Manager()->Copies()) : 1;
+    return int(std::clamp<std::int64_t>(done * 100 / (perPage * copies), 0, 100));
 }

@@ -4,6 +4,7 @@
 // and open jobs, how their settings dialogs are shown, the checks of the
 // dialogs' OK button, and the small drawing steps every target repeats.
 
+#include "UPrintManQuorvel.h"
 #include "URawPrintJob.h"
 
 #include "IniFile.h"
@@ -23,7 +24,7 @@ class QBoxLayout;
 class QComboBox;
 class QDialogButtonBox;
 class TBasicObject;
-class TPrintManager;
+class TPage;
 
 // The printers, the transport of a job and the modal run of a settings
 // dialog. Tests and benchmarks replace them; the defaults are the print
@@ -163,19 +164,6 @@ private:
     static inline Dialog* instance_ = nullptr;
 };
 
-// A thermal target's Setup: shows the settings dialog and gives its values
-// when it was closed with OK (nullopt when it was not, or no dialog can be
-// run).
-template <class Dialog>
-auto RunThermalSettings(const TThermalPrintServices& services, std::unique_ptr<Dialog>& own)
-    -> std::optional<decltype(std::declval<const Dialog&>().Values())>
-{
-    Dialog& dialog = Dialog::ForSetup(own, services.Printers ? services.Printers() : TRawPrinterList{});
-    if (!services.RunDialog || !services.RunDialog(dialog))
-        return std::nullopt;
-    return dialog.Values();
-}
-
 // The object drawn alone at (0, 0) on a white bitmap of its own size at the
 // resolution (sizes by the plain rounding rule). The object is put back in
 // place also when drawing fails. Logged as "Imprimindo " + class name under
@@ -192,3 +180,40 @@ bool IsAllWhite(const QImage& image);
 
 // Jump labels of the job, kept within the cells of one page.
 int EffectiveJumpLabels(TPrintManager* manager);
+
+// What the three thermal targets share: the print services, the printer of
+// the job, the labels printed in the current copy (a new copy starts the
+// count MustStop checks again) and the run of their settings dialog.
+class TThermalDedicatePrint : public TBaseDedicatePrint {
+public:
+    bool NewCopy() override;
+    bool MustStop(bool abort) override;
+
+    QString PrinterName;
+
+protected:
+    explicit TThermalDedicatePrint(TThermalPrintServices services);
+
+    // Shows the settings dialog; when it was closed with OK, hands its
+    // copies to the manager, takes its printer and gives its values
+    // (nullopt when it was not, or no dialog can be run).
+    template <class Dialog>
+    auto RunSettings(std::unique_ptr<Dialog>& own) -> std::optional<decltype(std::declval<const Dialog&>().Values())>
+    {
+        Dialog& dialog = Dialog::ForSetup(own, services_.Printers ? services_.Printers() : TRawPrinterList{});
+        if (!services_.RunDialog || !services_.RunDialog(dialog))
+            return std::nullopt;
+        auto values = dialog.Values();
+        if (Manager())
+            Manager()->SetCopies(values.Copies);
+        PrinterName = PrinterNameAt(values.Printers, values.PrinterIndex);
+        return values;
+    }
+
+    // Percentage of `done` labels out of the cells of `page` for every
+    // copy of the job.
+    int PageProgress(std::int64_t done, const TPage* page) const;
+
+    TThermalPrintServices services_;
+    std::int64_t labelsPrinted_ = 0;
+};

@@ -133,7 +133,7 @@ void TFrmZPL2PrintDialog::SetValues(const TZPL2PrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TZPL2DedicatePrint::TZPL2DedicatePrint(TThermalPrintServices services)
-    : services_(std::move(services))
+    : TThermalDedicatePrint(std::move(services))
 {
 }
 
@@ -141,28 +141,17 @@ TZPL2DedicatePrint::~TZPL2DedicatePrint() = default;
 
 bool TZPL2DedicatePrint::Setup()
 {
-    const auto accepted = RunThermalSettings(services_, ownDialog_);
+    const auto accepted = RunSettings(ownDialog_);
     if (!accepted)
         return false;
     const TZPL2PrintSettings& v = *accepted;
-    if (Manager())
-        Manager()->SetCopies(v.Copies);
     // The resolution stays for later ZPL II jobs and the objects' commands.
     SetZpl2Resolution(DpiFromText(v.DpiText));
-    PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);
     Native = !v.PrintAsImages;
     Compress = v.Compress;
     Speed = v.Speed();
     return true;
 }
-
-bool TZPL2DedicatePrint::NewCopy()
-{
-    labelsPrinted_ = 0;
-    return true;
-}
-
-bool TZPL2DedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
 
 void TZPL2DedicatePrint::Write(const QString& text) { job_->Write(text, false); }
 

@@ -70,7 +70,7 @@ private:
     QCheckBox* chbPrintAsImages = nullptr;
 };
 
-class TZPL2DedicatePrint : public TBaseDedicatePrint {
+class TZPL2DedicatePrint : public TThermalDedicatePrint {
 public:
     explicit TZPL2DedicatePrint(TThermalPrintServices services = DefaultThermalPrintServices());
     ~TZPL2DedicatePrint() override;
@@ -81,16 +81,13 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override { return 0; }
-    bool NewCopy() override;
     bool Setup() override;
-    bool MustStop(bool abort) override;
 
     // Writes the text unchanged to the job.
     virtual void Write(const QString& text);
 
     // Settings, as Setup leaves them (tests and the compiler set them
     // directly).
-    QString PrinterName;
     bool Native = false;
     bool Compress = true;
     int Speed = 2;
@@ -106,13 +103,11 @@ private:
     void WriteDeletions();
     void abandon() noexcept;
 
-    TThermalPrintServices services_;
     std::unique_ptr<TFrmZPL2PrintDialog> ownDialog_;
     std::unique_ptr<TRawPrintJob> job_;
     bool templatePending_ = false;
     bool templateAvailable_ = false;
     int column_ = 0;
-    std::int64_t labelsPrinted_ = 0;
     int homeX_ = 0;
     int homeY_ = 0;
     int resolution_ = 203;
