@@ -83,16 +83,9 @@ QString TEPLPrintSettings::HeatText() const
     return QString::number(HeatIndex >= 0 && HeatIndex < kHeatCount ? HeatIndex : 7);
 }
 
-QString TEPLPrintSettings::Validate() const
-{
-    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
-}
-
 void TEPLPrintSettings::Load(const plat::IniFile& ini)
 {
-    PrinterIndex = ini.ReadInteger(kSection, QStringLiteral("printer"), Printers.defaultIndex);
-    if (PrinterIndex < 0 || PrinterIndex >= Printers.names.size())
-        PrinterIndex = Printers.defaultIndex;
+    LoadPrinterIndex(ini, kSection);
     SpeedIndex = std::clamp(ini.ReadInteger(kSection, QStringLiteral("speed"), 2), -1, kSpeedCount - 1);
     DpiText = QString::number(ini.ReadInteger(kSection, QStringLiteral("dpi"), 203));
     HeatIndex = std::clamp(ini.ReadInteger(kSection, QStringLiteral("heat"), 7), -1, kHeatCount - 1);

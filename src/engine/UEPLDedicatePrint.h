@@ -25,11 +25,7 @@ class IniFile;
 bool IsEplNativeObject(TBasicObject& object);
 
 // The values of the EPL2 settings dialog.
-struct TEPLPrintSettings {
-    TRawPrinterList Printers;
-    int PrinterIndex = -1;
-    QString DpiText = QStringLiteral("203");
-    int Copies = 1;      // 1..99
+struct TEPLPrintSettings : TThermalPrintSettings {
     int ModeIndex = 0;   // "EPL2", "Imagem", "Automático"
     int SpeedIndex = 2;  // "0.0" .. "6.0"
     int HeatIndex = 7;   // "0" .. "15"
@@ -40,7 +36,6 @@ struct TEPLPrintSettings {
     QChar SpeedChar() const;
     // 0..15 as text; 7 without a selection.
     QString HeatText() const;
-    QString Validate() const;
 
     // Section "EPL2"; a stored printer index outside the list gives the
     // default printer.

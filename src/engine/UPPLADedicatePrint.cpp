@@ -127,11 +127,6 @@ QString TPPLAPrintSettings::HeatText() const
     return QStringLiteral("%1").arg(heat, 2, 10, QLatin1Char('0'));
 }
 
-QString TPPLAPrintSettings::Validate() const
-{
-    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
-}
-
 void TPPLAPrintSettings::Load(const plat::IniFile& ini)
 {
     Copies = std::clamp(ini.ReadInteger(kSection, QStringLiteral("copies"), 1), 1, 99);
@@ -141,9 +136,7 @@ void TPPLAPrintSettings::Load(const plat::IniFile& ini)
     ModeIndex = std::clamp(ini.ReadInteger(kSection, QStringLiteral("mode"), 0), 0, kModeCount - 1);
     OptXorChecked = ini.ReadBool(kSection, QStringLiteral("optXorChecked"), true);
     EndFeed = ini.ReadBool(kSection, QStringLiteral("endFeed"), true);
-    PrinterIndex = ini.ReadInteger(kSection, QStringLiteral("printer"), Printers.defaultIndex);
-    if (PrinterIndex < 0 || PrinterIndex >= Printers.names.size())
-        PrinterIndex = Printers.defaultIndex;
+    LoadPrinterIndex(ini, kSection);
 }
 
 void TPPLAPrintSettings::Save(plat::IniFile& ini) const

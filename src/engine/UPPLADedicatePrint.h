@@ -32,12 +32,8 @@ bool PplaIsVariable(const TBasicObject& object);
 // Automatic mode: true when the label needs image mode (1).
 bool PplaPrefersImageMode(TBasicObject& object);
 
-struct TPPLAPrintSettings {
-    TRawPrinterList Printers;
-    int PrinterIndex = -1;
-    int Copies = 1;
+struct TPPLAPrintSettings : TThermalPrintSettings {
     int SpeedIndex = 2;   // "1.0" .. "7.0"
-    QString DpiText = QStringLiteral("203");
     int HeatIndex = 10;   // "0" .. "20"
     int ModeIndex = 0;    // "PPLA", "Imagem", "Automático"
     bool OptXorChecked = true;
@@ -49,7 +45,6 @@ struct TPPLAPrintSettings {
     QChar SpeedCode() const;
     // Two digits, 00..20; 10 without a selection.
     QString HeatText() const;
-    QString Validate() const;
 
     void Load(const plat::IniFile& ini);
     void Save(plat::IniFile& ini) const;

@@ -42,6 +42,18 @@ QString ValidateThermalSettings(int printerIndex, int printerCount, const QStrin
     return {};
 }
 
+QString TThermalPrintSettings::Validate() const
+{
+    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
+}
+
+void TThermalPrintSettings::LoadPrinterIndex(const plat::IniFile& ini, const QString& section)
+{
+    PrinterIndex = ini.ReadInteger(section, QStringLiteral("printer"), Printers.defaultIndex);
+    if (PrinterIndex < 0 || PrinterIndex >= Printers.names.size())
+        PrinterIndex = Printers.defaultIndex;
+}
+
 int DpiFromText(const QString& text, int def)
 {
     bool ok = false;

@@ -49,6 +49,23 @@ inline constexpr int kMaxPrinterDpi = 600;
 // when the values can be taken.
 QString ValidateThermalSettings(int printerIndex, int printerCount, const QString& dpiText);
 
+// The values every thermal settings dialog has: the printers it offered,
+// the chosen one, the resolution as typed and the copies.
+struct TThermalPrintSettings {
+    TRawPrinterList Printers;
+    int PrinterIndex = -1;
+    QString DpiText = QStringLiteral("203");
+    int Copies = 1; // 1..99
+
+    // The OK button's check: the message, empty when the values are fine.
+    QString Validate() const;
+
+protected:
+    // The stored printer index of `section`; one outside the list gives the
+    // default printer.
+    void LoadPrinterIndex(const plat::IniFile& ini, const QString& section);
+};
+
 // The resolution of an accepted DPI text; def when it is not a number.
 int DpiFromText(const QString& text, int def = 203);
 

@@ -58,11 +58,6 @@ int TZPL2PrintSettings::Speed() const
     return SpeedIndex >= 0 && SpeedIndex < int(kSpeeds.size()) ? kSpeeds[size_t(SpeedIndex)] : 2;
 }
 
-QString TZPL2PrintSettings::Validate() const
-{
-    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
-}
-
 TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
     : TThermalPrintDialog(parent)
 {

@@ -39,19 +39,13 @@ using TZPL2InfoPrintedImgArray = std::vector<TZPL2InfoPrintedImg>;
 bool IsZpl2DynamicObject(const TBasicObject& object);
 
 // The values of the ZPL II settings dialog.
-struct TZPL2PrintSettings {
-    TRawPrinterList Printers;
-    int PrinterIndex = -1;
-    QString DpiText = QStringLiteral("203");
-    int Copies = 1;         // 1..99
+struct TZPL2PrintSettings : TThermalPrintSettings {
     int SpeedIndex = 0;     // entry of the speed list, -1 for none
     bool Compress = true;
     bool PrintAsImages = true;
 
     // Inches per second of the speed entry; 2 without a selection.
     int Speed() const;
-    // The OK button's check: the message, empty when the values are fine.
-    QString Validate() const;
 };
 
 class TFrmZPL2PrintDialog : public TThermalPrintDialog<TFrmZPL2PrintDialog> {
