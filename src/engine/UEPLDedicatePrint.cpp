@@ -115,17 +115,13 @@ TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& p
     layout->addWidget(printerGroup);
 
     auto* dpiGroup = new QGroupBox(QStringLiteral("Resolução:"), this);
-    cboDPI = new QComboBox(dpiGroup);
-    cboDPI->setEditable(true);
-    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
-    cboDPI->setCurrentText(QStringLiteral("203"));
+    MakeDpiBox(dpiGroup);
     cboDPI->setToolTip(QStringLiteral("Resolução da impressora em pontos por polegada"));
     (new QFormLayout(dpiGroup))->addRow(QStringLiteral("DPI"), cboDPI);
     layout->addWidget(dpiGroup);
 
     auto* copiesGroup = new QGroupBox(QStringLiteral("Cópias"), this);
-    sedtCopies = new QSpinBox(copiesGroup);
-    sedtCopies->setRange(1, 99);
+    MakeCopiesBox(copiesGroup);
     (new QVBoxLayout(copiesGroup))->addWidget(sedtCopies);
     layout->addWidget(copiesGroup);
 
@@ -167,10 +163,7 @@ TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& p
 TEPLPrintSettings TFrmEPLPrintDialog::Values() const
 {
     TEPLPrintSettings v;
-    v.Printers = printers_;
-    v.PrinterIndex = cboPrinter->currentIndex();
-    v.DpiText = cboDPI->currentText();
-    v.Copies = sedtCopies->value();
+    ReadCommon(v);
     v.ModeIndex = 0;
     for (int i = 0; i < kModeCount; ++i)
         if (rdgMode[i]->isChecked())
@@ -182,10 +175,7 @@ TEPLPrintSettings TFrmEPLPrintDialog::Values() const
 
 void TFrmEPLPrintDialog::SetValues(const TEPLPrintSettings& v)
 {
-    printers_ = v.Printers;
-    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
-    cboDPI->setCurrentText(v.DpiText);
-    sedtCopies->setValue(v.Copies);
+    ShowCommon(v);
     rdgMode[std::clamp(v.ModeIndex, 0, kModeCount - 1)]->setChecked(true);
     cboSpeed->setCurrentIndex(v.SpeedIndex);
     cboHeat->setCurrentIndex(v.HeatIndex);

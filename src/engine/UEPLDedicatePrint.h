@@ -54,8 +54,6 @@ public:
     void SetValues(const TEPLPrintSettings& values);
 
 private:
-    QComboBox* cboDPI = nullptr;
-    QSpinBox* sedtCopies = nullptr;
     QRadioButton* rdgMode[3] = {};
     QComboBox* cboSpeed = nullptr;
     QComboBox* cboHeat = nullptr;

@@ -180,8 +180,7 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
     layout->addWidget(modeGroup);
 
     auto* copiesGroup = new QGroupBox(QStringLiteral("Cópias"), this);
-    sedtCopies = new QSpinBox(copiesGroup);
-    sedtCopies->setRange(1, 99);
+    MakeCopiesBox(copiesGroup);
     (new QVBoxLayout(copiesGroup))->addWidget(sedtCopies);
     layout->addWidget(copiesGroup);
 
@@ -195,10 +194,7 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
     layout->addWidget(overlayGroup);
 
     auto* dpiGroup = new QGroupBox(QStringLiteral("Resolução:"), this);
-    cboDPI = new QComboBox(dpiGroup);
-    cboDPI->setEditable(true);
-    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
-    cboDPI->setCurrentText(QStringLiteral("203"));
+    MakeDpiBox(dpiGroup);
     cboDPI->setToolTip(QStringLiteral("Resolução da impressora em pontos por polegada"));
     (new QFormLayout(dpiGroup))->addRow(QStringLiteral("DPI"), cboDPI);
     layout->addWidget(dpiGroup);
@@ -226,11 +222,8 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
 TPPLAPrintSettings TFrmPPLAPrintDialog::Values() const
 {
     TPPLAPrintSettings v;
-    v.Printers = printers_;
-    v.PrinterIndex = cboPrinter->currentIndex();
-    v.Copies = sedtCopies->value();
+    ReadCommon(v);
     v.SpeedIndex = cboSpeed->currentIndex();
-    v.DpiText = cboDPI->currentText();
     v.HeatIndex = cboHeat->currentIndex();
     v.ModeIndex = 0;
     for (int i = 0; i < kModeCount; ++i)
@@ -243,11 +236,8 @@ TPPLAPrintSettings TFrmPPLAPrintDialog::Values() const
 
 void TFrmPPLAPrintDialog::SetValues(const TPPLAPrintSettings& v)
 {
-    printers_ = v.Printers;
-    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
-    sedtCopies->setValue(v.Copies);
+    ShowCommon(v);
     cboSpeed->setCurrentIndex(v.SpeedIndex);
-    cboDPI->setCurrentText(v.DpiText);
     cboHeat->setCurrentIndex(v.HeatIndex);
     rdgMode[std::clamp(v.ModeIndex, 0, kModeCount - 1)]->setChecked(true);
     (v.OptXorChecked ? optOpXOR : optOpOR)->setChecked(true);

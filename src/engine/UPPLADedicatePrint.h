@@ -63,10 +63,8 @@ public:
 private:
     QComboBox* cboSpeed = nullptr;
     QRadioButton* rdgMode[3] = {};
-    QSpinBox* sedtCopies = nullptr;
     QRadioButton* optOpXOR = nullptr;
     QRadioButton* optOpOR = nullptr;
-    QComboBox* cboDPI = nullptr;
     QComboBox* cboHeat = nullptr;
     QCheckBox* chkEndFeed = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QPainter>
+#include <QSpinBox>
 
 #include <algorithm>
 
@@ -84,6 +85,48 @@ void FinishDialogButtons(QDialog& dialog, QBoxLayout& layout, QDialogButtonBox& 
     QObject::connect(&buttons, &QDialogButtonBox::accepted, &dialog, std::move(onOk));
     QObject::connect(&buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout.addWidget(&buttons);
+}
+
+TThermalDialogBase::TThermalDialogBase(QWidget* parent, QString iniPath)
+    : QDialog(parent)
+    , iniPath_(std::move(iniPath))
+{
+}
+
+void TThermalDialogBase::SetPrinters(const TRawPrinterList& printers)
+{
+    printers_ = printers;
+    RefillPrinterBox(*cboPrinter, printers_, storedPrinter_);
+}
+
+void TThermalDialogBase::MakeDpiBox(QWidget* parent)
+{
+    cboDPI = new QComboBox(parent);
+    cboDPI->setEditable(true);
+    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
+    cboDPI->setCurrentText(QStringLiteral("203"));
+}
+
+void TThermalDialogBase::MakeCopiesBox(QWidget* parent)
+{
+    sedtCopies = new QSpinBox(parent);
+    sedtCopies->setRange(1, 99);
+}
+
+void TThermalDialogBase::ReadCommon(TThermalPrintSettings& v) const
+{
+    v.Printers = printers_;
+    v.PrinterIndex = cboPrinter->currentIndex();
+    v.DpiText = cboDPI->currentText();
+    v.Copies = sedtCopies->value();
+}
+
+void TThermalDialogBase::ShowCommon(const TThermalPrintSettings& v)
+{
+    printers_ = v.Printers;
+    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
+    cboDPI->setCurrentText(v.DpiText);
+    sedtCopies->setValue(v.Copies);
 }
 
 bool AcceptOrExplain(QDialog& dialog, const QString& message)

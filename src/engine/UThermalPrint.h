@@ -23,6 +23,7 @@
 class QBoxLayout;
 class QComboBox;
 class QDialogButtonBox;
+class QSpinBox;
 class TBasicObject;
 class TPage;
 
@@ -87,22 +88,40 @@ bool AcceptOrExplain(QDialog& dialog, const QString& message);
 // the end of the layout.
 void FinishDialogButtons(QDialog& dialog, QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk);
 
-// What the thermal settings dialogs share: the printer box and its list,
-// the OK button's check and the program-wide instance the designer creates
-// at start. `Dialog` derives from it and provides Values() and SetValues();
-// a dialog whose settings have Load and Save keeps them in its settings
-// file.
-template <class Dialog>
-class TThermalPrintDialog : public QDialog {
+// The controls every thermal settings dialog has: the printer box with
+// the list it shows, the resolution box and the copies.
+class TThermalDialogBase : public QDialog {
 public:
     // Refills the printer list, keeping the chosen printer when it is still
     // there (the stored one, or else the default printer, otherwise).
-    void SetPrinters(const TRawPrinterList& printers)
-    {
-        printers_ = printers;
-        RefillPrinterBox(*cboPrinter, printers_, storedPrinter_);
-    }
+    void SetPrinters(const TRawPrinterList& printers);
 
+protected:
+    TThermalDialogBase(QWidget* parent, QString iniPath);
+
+    // The editable resolution box with the usual resolutions, "203" shown.
+    void MakeDpiBox(QWidget* parent);
+    // The copies box, 1 to 99.
+    void MakeCopiesBox(QWidget* parent);
+    // The shared values from the controls, and back.
+    void ReadCommon(TThermalPrintSettings& v) const;
+    void ShowCommon(const TThermalPrintSettings& v);
+
+    QString iniPath_; // empty for a dialog without a settings file
+    TRawPrinterList printers_;
+    int storedPrinter_ = -1;
+    QComboBox* cboPrinter = nullptr;
+    QComboBox* cboDPI = nullptr;
+    QSpinBox* sedtCopies = nullptr;
+};
+
+// What the thermal settings dialogs share beyond their controls: the OK
+// button's check and the program-wide instance the designer creates at
+// start. `Dialog` derives from it and provides Values() and SetValues(); a
+// dialog whose settings have Load and Save keeps them in its settings file.
+template <class Dialog>
+class TThermalPrintDialog : public TThermalDialogBase {
+public:
     // The OK button: refuses with a message and stays open, or stores the
     // values (for a dialog with a settings file) and accepts. A refused
     // value never reaches the file.
@@ -144,8 +163,7 @@ public:
 
 protected:
     explicit TThermalPrintDialog(QWidget* parent, QString iniPath = {})
-        : QDialog(parent)
-        , iniPath_(std::move(iniPath))
+        : TThermalDialogBase(parent, std::move(iniPath))
     {
     }
 
@@ -158,11 +176,6 @@ protected:
         storedPrinter_ = v.PrinterIndex;
         self().SetValues(v);
     }
-
-    QString iniPath_; // empty for a dialog without a settings file
-    TRawPrinterList printers_;
-    int storedPrinter_ = -1;
-    QComboBox* cboPrinter = nullptr;
 
 private:
     // Asked only inside member bodies: Dialog is complete there.

@@ -66,14 +66,9 @@ TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
     auto* form = new QFormLayout;
     cboPrinter = new QComboBox(this);
     form->addRow(QStringLiteral("Impressora"), cboPrinter);
-    cboDPI = new QComboBox(this);
-    cboDPI->setEditable(true);
-    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
-    cboDPI->setCurrentText(QStringLiteral("203"));
+    MakeDpiBox(this);
     form->addRow(QStringLiteral("DPI"), cboDPI);
-    sedtCopies = new QSpinBox(this);
-    sedtCopies->setRange(1, 99);
-    sedtCopies->setValue(1);
+    MakeCopiesBox(this);
     form->addRow(QStringLiteral("Cópias"), sedtCopies);
     layout->addLayout(form);
 
@@ -104,10 +99,7 @@ TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
 TZPL2PrintSettings TFrmZPL2PrintDialog::Values() const
 {
     TZPL2PrintSettings v;
-    v.Printers = printers_;
-    v.PrinterIndex = cboPrinter->currentIndex();
-    v.DpiText = cboDPI->currentText();
-    v.Copies = sedtCopies->value();
+    ReadCommon(v);
     v.SpeedIndex = cbxPrintSpeed->currentIndex();
     v.Compress = chbCompressImages->isChecked();
     v.PrintAsImages = chbPrintAsImages->isChecked();
@@ -116,10 +108,7 @@ TZPL2PrintSettings TFrmZPL2PrintDialog::Values() const
 
 void TFrmZPL2PrintDialog::SetValues(const TZPL2PrintSettings& v)
 {
-    printers_ = v.Printers;
-    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
-    cboDPI->setCurrentText(v.DpiText);
-    sedtCopies->setValue(v.Copies);
+    ShowCommon(v);
     cbxPrintSpeed->setCurrentIndex(v.SpeedIndex);
     chbCompressImages->setChecked(v.Compress);
     chbPrintAsImages->setChecked(v.PrintAsImages);

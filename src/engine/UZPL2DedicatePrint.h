@@ -57,8 +57,6 @@ public:
     void SetValues(const TZPL2PrintSettings& values);
 
 private:
-    QComboBox* cboDPI = nullptr;
-    QSpinBox* sedtCopies = nullptr;
     QComboBox* cbxPrintSpeed = nullptr;
     QCheckBox* chbCompressImages = nullptr;
     QCheckBox* chbPrintAsImages = nullptr;
