@@ -155,7 +155,7 @@ TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& p
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    FinishDialogButtons(*this, *layout, *buttons, [this] { TryAccept(); });
+    FinishButtons(*layout, *buttons, [this] { TryAccept(); });
 
     LoadStored(printers);
 }

@@ -214,7 +214,7 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    FinishDialogButtons(*this, *layout, *buttons, [this] { TryAccept(); });
+    FinishButtons(*layout, *buttons, [this] { TryAccept(); });
 
     LoadStored(printers);
 }

@@ -73,20 +73,6 @@ void FillPrinterBox(QComboBox& box, const TRawPrinterList& list, int index)
     box.setCurrentIndex(index >= 0 && index < list.names.size() ? index : -1);
 }
 
-void RefillPrinterBox(QComboBox& box, const TRawPrinterList& list, int stored)
-{
-    const QString current = box.currentText();
-    FillPrinterBox(box, list, current.isEmpty() ? stored : int(list.names.indexOf(current)));
-}
-
-void FinishDialogButtons(QDialog& dialog, QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk)
-{
-    buttons.addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    QObject::connect(&buttons, &QDialogButtonBox::accepted, &dialog, std::move(onOk));
-    QObject::connect(&buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout.addWidget(&buttons);
-}
-
 TThermalDialogBase::TThermalDialogBase(QWidget* parent, QString iniPath)
     : QDialog(parent)
     , iniPath_(std::move(iniPath))
@@ -95,8 +81,18 @@ TThermalDialogBase::TThermalDialogBase(QWidget* parent, QString iniPath)
 
 void TThermalDialogBase::SetPrinters(const TRawPrinterList& printers)
 {
+    const QString current = cboPrinter->currentText();
+    const int index = current.isEmpty() ? storedPrinter_ : int(printers.names.indexOf(current));
     printers_ = printers;
-    RefillPrinterBox(*cboPrinter, printers_, storedPrinter_);
+    FillPrinterBox(*cboPrinter, printers_, index);
+}
+
+void TThermalDialogBase::FinishButtons(QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk)
+{
+    buttons.addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
+    connect(&buttons, &QDialogButtonBox::accepted, this, std::move(onOk));
+    connect(&buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout.addWidget(&buttons);
 }
 
 void TThermalDialogBase::MakeDpiBox(QWidget* parent)

@@ -74,19 +74,9 @@ int DpiFromText(const QString& text, int def = 203);
 // selects the entry at `index` (the default printer when it is outside).
 void FillPrinterBox(QComboBox& box, const TRawPrinterList& list, int index);
 
-// Fills the printer box with a new list, keeping the printer chosen in it
-// when it is still there; with nothing chosen yet, the entry at `stored`
-// (the default printer when that is outside the list).
-void RefillPrinterBox(QComboBox& box, const TRawPrinterList& list, int stored);
-
 // A dialog's OK: shows `message` as an error when it is not empty and
 // keeps the dialog open; otherwise closes it with OK.
 bool AcceptOrExplain(QDialog& dialog, const QString& message);
-
-// Adds "&Cancelar" to the dialog's buttons, which already hold its OK
-// button, wires OK to `onOk` and Cancel to reject, and puts the buttons at
-// the end of the layout.
-void FinishDialogButtons(QDialog& dialog, QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk);
 
 // The controls every thermal settings dialog has: the printer box with
 // the list it shows, the resolution box and the copies.
@@ -106,6 +96,10 @@ protected:
     // The shared values from the controls, and back.
     void ReadCommon(TThermalPrintSettings& v) const;
     void ShowCommon(const TThermalPrintSettings& v);
+    // Adds "&Cancelar" to the buttons, which already hold the OK button,
+    // wires OK to `onOk` and Cancel to reject, and puts the buttons at the
+    // end of the layout.
+    void FinishButtons(QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk);
 
     QString iniPath_; // empty for a dialog without a settings file
     TRawPrinterList printers_;

@@ -93,7 +93,7 @@ TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QDialogButtonBox::Ok);
-    FinishDialogButtons(*this, *layout, *buttons, [this] { TryAccept(); });
+    FinishButtons(*layout, *buttons, [this] { TryAccept(); });
 }
 
 TZPL2PrintSettings TFrmZPL2PrintDialog::Values() const
