@@ -2,16 +2,9 @@
 // manager (open, First/Next, three fields per record by name) beside a bare
 // forward-only QSqlQuery loop over the same rows. Prints the ratio.
 
-#include "UResultsetMan.h"
-#include "USqlConnection.h"
+#include "../BenchSupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
@@ -21,32 +14,21 @@ namespace {
 
 constexpr int kRows = 100000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    TSqlConnection conn;
-    TSqlDataSet ds{&conn, {}};
-    TScripting script;
-    std::unique_ptr<TResultSetManager> rs;
-
+struct Fixture : bench::DataSource {
     Fixture()
     {
         const QString path = dir.filePath(QStringLiteral("bench.fdb"));
         if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/local.bakempty"), path))
             qFatal("no local.bakempty beside the benchmark");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        conn.DriverName = QStringLiteral("Firebird");
-        conn.Params = {QStringLiteral("Database=") + path};
-        conn.Open();
-        QSqlQuery q(conn.Database());
-        if (!q.exec(QStringLiteral("CREATE TABLE ITENS (ID INTEGER NOT NULL, CODIGO VARCHAR(20), DESCRICAO "
-                                   "VARCHAR(60), PRECO NUMERIC(10,2), QUANTIDADE INTEGER)"))
-            || !q.exec(QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                "INSERT INTO ITENS VALUES (:I, 'P' || :I, 'Produto de teste número ' || :I, :I / 100.0, MOD(:I, 7)); "
-                "I = I + 1; END END").arg(kRows)))
-            qFatal("%s", qPrintable(q.lastError().text()));
-        rs = std::make_unique<TResultSetManager>(&ds, &script);
-        rs->SQLText = QStringLiteral("SELECT ID, CODIGO, DESCRICAO, PRECO, QUANTIDADE FROM ITENS");
+        Open(QStringLiteral("Firebird"), path,
+             {QStringLiteral("CREATE TABLE ITENS (ID INTEGER NOT NULL, CODIGO VARCHAR(20), DESCRICAO "
+                             "VARCHAR(60), PRECO NUMERIC(10,2), QUANTIDADE INTEGER)"),
+              QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                             "INSERT INTO ITENS VALUES (:I, 'P' || :I, 'Produto de teste número ' || :I, :I / 100.0, "
+                             "MOD(:I, 7)); I = I + 1; END END")
+                  .arg(kRows)},
+             QStringLiteral("SELECT ID, CODIGO, DESCRICAO, PRECO, QUANTIDADE FROM ITENS"));
     }
 };
 

@@ -4,24 +4,15 @@
 // the peer's), else into a temporary folder. Reports labels per second and
 // the PDF's size.
 
+#include "../BenchSupport.h"
+
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
-#include "UConst.h"
 #include "ULabel.h"
-#include "UPrintManQuorvel.h"
 #include "UPrinterDedicatePrint.h"
-#include "UResultsetMan.h"
-#include "UScript.h"
-#include "USqlConnection.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -48,34 +39,15 @@ private:
     QString file_;
 };
 
-struct Fixture {
-    QTemporaryDir dir;
-    TSqlConnection conn;
-    TSqlDataSet ds{&conn, {}};
-    TScripting script;
-    std::unique_ptr<TResultSetManager> rs;
-    std::unique_ptr<TPrintManager> pm;
+struct Fixture : bench::PrintSource {
     std::unique_ptr<TGLabel> label;
 
     Fixture()
+        : PrintSource(QStringLiteral("CREATE TABLE ITENS (ID INTEGER, CODE VARCHAR(20), NAME VARCHAR(40))"), kLabels,
+                      QStringLiteral("i, printf('C%06d', i), 'Item ' || i"),
+                      QStringLiteral("SELECT ID, CODE, NAME FROM ITENS ORDER BY ID"))
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-        InitializeProgramValues();
         RegisterObjectClasses();
-        conn.DriverName = QStringLiteral("SQLite");
-        conn.Params = {QStringLiteral("Database=") + dir.filePath(QStringLiteral("bench.sqlite"))};
-        conn.Open();
-        QSqlQuery q(conn.Database());
-        if (!q.exec(QStringLiteral("CREATE TABLE ITENS (ID INTEGER, CODE VARCHAR(20), NAME VARCHAR(40))")) ||
-            !q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                   "INSERT INTO ITENS SELECT i, printf('C%06d', i), 'Item ' || i FROM n")
-                        .arg(kLabels)))
-            qFatal("%s", qPrintable(q.lastError().text()));
-        rs = std::make_unique<TResultSetManager>(&ds, &script);
-        rs->SQLText = QStringLiteral("SELECT ID, CODE, NAME FROM ITENS ORDER BY ID");
-        pm = std::make_unique<TPrintManager>(script);
-        pm->SetSettingsReader([](const QString&, bool) { return false; });
-
         TGLabel::SetResultSetManagerHooks([this] { return rs.get(); }, [](TResultSetManager*) {});
         label = std::make_unique<TGLabel>();
         TGLabel::SetResultSetManagerHooks({}, {});
@@ -123,13 +95,4 @@ void BM_PrintA4Sheets_10000Labels(benchmark::State& state)
 
 BENCHMARK(BM_PrintA4Sheets_10000Labels)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithApplication(argc, argv); }

@@ -2,18 +2,9 @@
 // target that does nothing, over rows held in memory (an SQLite table read
 // into the result set at every copy). Reports labels per second.
 
-#include "UConst.h"
+#include "../BenchSupport.h"
+
 #include "ULabel.h"
-#include "UPrintManQuorvel.h"
-#include "UResultsetMan.h"
-#include "UScript.h"
-#include "USqlConnection.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -33,31 +24,11 @@ public:
     std::int64_t printed = 0;
 };
 
-struct Fixture {
-    QTemporaryDir dir;
-    TSqlConnection conn;
-    TSqlDataSet ds{&conn, {}};
-    TScripting script;
-    std::unique_ptr<TResultSetManager> rs;
-    std::unique_ptr<TPrintManager> pm;
-
+struct Fixture : bench::PrintSource {
     explicit Fixture(int rows)
+        : PrintSource(QStringLiteral("CREATE TABLE ITENS (ID INTEGER, NOME VARCHAR(20))"), rows,
+                      QStringLiteral("i, 'P' || i"), QStringLiteral("SELECT ID, NOME FROM ITENS"))
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
-        InitializeProgramValues();
-        conn.DriverName = QStringLiteral("SQLite");
-        conn.Params = {QStringLiteral("Database=") + dir.filePath(QStringLiteral("bench.sqlite"))};
-        conn.Open();
-        QSqlQuery q(conn.Database());
-        if (!q.exec(QStringLiteral("CREATE TABLE ITENS (ID INTEGER, NOME VARCHAR(20))")) ||
-            !q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                   "INSERT INTO ITENS SELECT i, 'P' || i FROM n")
-                        .arg(rows)))
-            qFatal("%s", qPrintable(q.lastError().text()));
-        rs = std::make_unique<TResultSetManager>(&ds, &script);
-        rs->SQLText = QStringLiteral("SELECT ID, NOME FROM ITENS");
-        pm = std::make_unique<TPrintManager>(script);
-        pm->SetSettingsReader([](const QString&, bool) { return false; });
     }
 };
 

@@ -2,6 +2,8 @@
 // label at 203 dpi with a static frame, logo and texts, two texts and one
 // Code 128 symbol that change with every record.
 
+#include "../BenchSupport.h"
+
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
 #include "UConst.h"
@@ -12,7 +14,6 @@
 #include "UScript.h"
 #include "UZPL2DedicatePrint.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 
@@ -127,12 +128,4 @@ BENCHMARK(BM_Zpl2Images)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_Epl2)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Ppla)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithApplication(argc, argv); }

@@ -26,8 +26,6 @@ constexpr int kSpeedCount = 7;
 constexpr int kHeatCount = 16;
 constexpr int kModeCount = 3;
 
-TFrmEPLPrintDialog* gDialog = nullptr;
-
 bool eplNativeKind(int kind)
 {
     switch (kind) {
@@ -85,16 +83,9 @@ QString TEPLPrintSettings::HeatText() const
     return QString::number(HeatIndex >= 0 && HeatIndex < kHeatCount ? HeatIndex : 7);
 }
 
-QString TEPLPrintSettings::Validate() const
-{
-    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
-}
-
 void TEPLPrintSettings::Load(const plat::IniFile& ini)
 {
-    PrinterIndex = ini.ReadInteger(kSection, QStringLiteral("printer"), Printers.defaultIndex);
-    if (PrinterIndex < 0 || PrinterIndex >= Printers.names.size())
-        PrinterIndex = Printers.defaultIndex;
+    LoadPrinterIndex(ini, kSection);
     SpeedIndex = std::clamp(ini.ReadInteger(kSection, QStringLiteral("speed"), 2), -1, kSpeedCount - 1);
     DpiText = QString::number(ini.ReadInteger(kSection, QStringLiteral("dpi"), 203));
     HeatIndex = std::clamp(ini.ReadInteger(kSection, QStringLiteral("heat"), 7), -1, kHeatCount - 1);
@@ -113,8 +104,7 @@ void TEPLPrintSettings::Save(plat::IniFile& ini) const
 }
 
 TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& printers, QWidget* parent)
-    : QDialog(parent)
-    , iniPath_(iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
+    : TThermalPrintDialog(parent, iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
 {
     setWindowTitle(QStringLiteral("Configurar Impressão EPL2"));
     auto* layout = new QVBoxLayout(this);
@@ -125,17 +115,13 @@ TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& p
     layout->addWidget(printerGroup);
 
     auto* dpiGroup = new QGroupBox(QStringLiteral("Resolução:"), this);
-    cboDPI = new QComboBox(dpiGroup);
-    cboDPI->setEditable(true);
-    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
-    cboDPI->setCurrentText(QStringLiteral("203"));
+    MakeDpiBox(dpiGroup);
     cboDPI->setToolTip(QStringLiteral("Resolução da impressora em pontos por polegada"));
     (new QFormLayout(dpiGroup))->addRow(QStringLiteral("DPI"), cboDPI);
     layout->addWidget(dpiGroup);
 
     auto* copiesGroup = new QGroupBox(QStringLiteral("Cópias"), this);
-    sedtCopies = new QSpinBox(copiesGroup);
-    sedtCopies->setRange(1, 99);
+    MakeCopiesBox(copiesGroup);
     (new QVBoxLayout(copiesGroup))->addWidget(sedtCopies);
     layout->addWidget(copiesGroup);
 
@@ -169,25 +155,15 @@ TFrmEPLPrintDialog::TFrmEPLPrintDialog(QString iniPath, const TRawPrinterList& p
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    FinishButtons(*layout, *buttons, [this] { TryAccept(); });
 
-    TEPLPrintSettings v;
-    v.Printers = printers;
-    v.Load(plat::IniFile(iniPath_));
-    storedPrinter_ = v.PrinterIndex;
-    SetValues(v);
+    LoadStored(printers);
 }
 
 TEPLPrintSettings TFrmEPLPrintDialog::Values() const
 {
     TEPLPrintSettings v;
-    v.Printers = printers_;
-    v.PrinterIndex = cboPrinter->currentIndex();
-    v.DpiText = cboDPI->currentText();
-    v.Copies = sedtCopies->value();
+    ReadCommon(v);
     v.ModeIndex = 0;
     for (int i = 0; i < kModeCount; ++i)
         if (rdgMode[i]->isChecked())
@@ -199,42 +175,16 @@ TEPLPrintSettings TFrmEPLPrintDialog::Values() const
 
 void TFrmEPLPrintDialog::SetValues(const TEPLPrintSettings& v)
 {
-    printers_ = v.Printers;
-    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
-    cboDPI->setCurrentText(v.DpiText);
-    sedtCopies->setValue(v.Copies);
+    ShowCommon(v);
     rdgMode[std::clamp(v.ModeIndex, 0, kModeCount - 1)]->setChecked(true);
     cboSpeed->setCurrentIndex(v.SpeedIndex);
     cboHeat->setCurrentIndex(v.HeatIndex);
 }
 
-void TFrmEPLPrintDialog::SetPrinters(const TRawPrinterList& printers)
-{
-    const QString current = cboPrinter->currentText();
-    int index = current.isEmpty() ? storedPrinter_ : int(printers.names.indexOf(current));
-    printers_ = printers;
-    FillPrinterBox(*cboPrinter, printers_, index);
-}
-
-bool TFrmEPLPrintDialog::TryAccept()
-{
-    const TEPLPrintSettings v = Values();
-    const QString message = v.Validate();
-    if (message.isEmpty()) {
-        plat::IniFile ini(iniPath_);
-        v.Save(ini);
-        storedPrinter_ = v.PrinterIndex;
-    }
-    return AcceptOrExplain(*this, message);
-}
-
-TFrmEPLPrintDialog* TFrmEPLPrintDialog::Instance() { return gDialog; }
-void TFrmEPLPrintDialog::SetInstance(TFrmEPLPrintDialog* dialog) { gDialog = dialog; }
-
 // ---------------------------------------------------------------- target
 
 TEPLDedicatePrint::TEPLDedicatePrint(TThermalPrintServices services)
-    : services_(std::move(services))
+    : TThermalDedicatePrint(std::move(services))
 {
 }
 
@@ -242,20 +192,10 @@ TEPLDedicatePrint::~TEPLDedicatePrint() = default;
 
 bool TEPLDedicatePrint::Setup()
 {
-    const TRawPrinterList printers = services_.Printers ? services_.Printers() : TRawPrinterList{};
-    TFrmEPLPrintDialog* dialog = TFrmEPLPrintDialog::Instance();
-    if (!dialog) {
-        if (!ownDialog_)
-            ownDialog_ = std::make_unique<TFrmEPLPrintDialog>(QString(), printers);
-        dialog = ownDialog_.get();
-    }
-    dialog->SetPrinters(printers);
-    if (!services_.RunDialog || !services_.RunDialog(*dialog))
+    const auto accepted = RunSettings(ownDialog_);
+    if (!accepted)
         return false;
-    const TEPLPrintSettings v = dialog->Values();
-    if (Manager())
-        Manager()->SetCopies(v.Copies);
-    PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);
+    const TEPLPrintSettings& v = *accepted;
     Mode = v.Mode();
     SpeedChar = v.SpeedChar();
     Resolution = DpiFromText(v.DpiText);
@@ -263,20 +203,9 @@ bool TEPLDedicatePrint::Setup()
     return true;
 }
 
-bool TEPLDedicatePrint::NewCopy()
-{
-    labelsPrinted_ = 0;
-    return true;
-}
-
-bool TEPLDedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
-
 int TEPLDedicatePrint::LabelDone()
 {
-    ++progressCount_;
-    const std::int64_t perPage = page_ ? std::max(1, page_->GetLabelCount()) : 1;
-    const std::int64_t copies = Manager() ? std::max(1, Manager()->Copies()) : 1;
-    progress_ = int(std::clamp<std::int64_t>(progressCount_ * 100 / (perPage * copies), 0, 100));
+    progress_ = PageProgress(++progressCount_, page_);
     return progress_;
 }
 

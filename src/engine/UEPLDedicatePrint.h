@@ -9,7 +9,6 @@
 #include "UPrintManQuorvel.h"
 #include "UThermalPrint.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -26,11 +25,7 @@ class IniFile;
 bool IsEplNativeObject(TBasicObject& object);
 
 // The values of the EPL2 settings dialog.
-struct TEPLPrintSettings {
-    TRawPrinterList Printers;
-    int PrinterIndex = -1;
-    QString DpiText = QStringLiteral("203");
-    int Copies = 1;      // 1..99
+struct TEPLPrintSettings : TThermalPrintSettings {
     int ModeIndex = 0;   // "EPL2", "Imagem", "Automático"
     int SpeedIndex = 2;  // "0.0" .. "6.0"
     int HeatIndex = 7;   // "0" .. "15"
@@ -41,7 +36,6 @@ struct TEPLPrintSettings {
     QChar SpeedChar() const;
     // 0..15 as text; 7 without a selection.
     QString HeatText() const;
-    QString Validate() const;
 
     // Section "EPL2"; a stored printer index outside the list gives the
     // default printer.
@@ -49,7 +43,7 @@ struct TEPLPrintSettings {
     void Save(plat::IniFile& ini) const;
 };
 
-class TFrmEPLPrintDialog : public QDialog {
+class TFrmEPLPrintDialog : public TThermalPrintDialog<TFrmEPLPrintDialog> {
 public:
     // Reads the settings file ("epl.ini" in the per-user folder when no path
     // is given) when it is created.
@@ -58,27 +52,14 @@ public:
 
     TEPLPrintSettings Values() const;
     void SetValues(const TEPLPrintSettings& values);
-    void SetPrinters(const TRawPrinterList& printers);
-    // The OK button: refuses with a message and stays open, or writes the
-    // settings file and accepts.
-    bool TryAccept();
-
-    static TFrmEPLPrintDialog* Instance();
-    static void SetInstance(TFrmEPLPrintDialog* dialog);
 
 private:
-    QString iniPath_;
-    TRawPrinterList printers_;
-    int storedPrinter_ = -1;
-    QComboBox* cboPrinter = nullptr;
-    QComboBox* cboDPI = nullptr;
-    QSpinBox* sedtCopies = nullptr;
     QRadioButton* rdgMode[3] = {};
     QComboBox* cboSpeed = nullptr;
     QComboBox* cboHeat = nullptr;
 };
 
-class TEPLDedicatePrint : public TBaseDedicatePrint {
+class TEPLDedicatePrint : public TThermalDedicatePrint {
 public:
     explicit TEPLDedicatePrint(TThermalPrintServices services = DefaultThermalPrintServices());
     ~TEPLDedicatePrint() override;
@@ -90,14 +71,11 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override;
-    bool NewCopy() override;
     bool Setup() override;
-    bool MustStop(bool abort) override;
 
     // Text to the job, with EPL2 command tokens converted when asked.
     virtual void Write(const QString& text, bool convert);
 
-    QString PrinterName;
     int Mode = 2;
     int Resolution = 203;
     QChar SpeedChar = QLatin1Char('2');
@@ -111,7 +89,6 @@ private:
     void resetOrigin(const TPage& page);
     void writeGraphic(TBasicObject& object);
 
-    TThermalPrintServices services_;
     std::unique_ptr<TFrmEPLPrintDialog> ownDialog_;
     std::unique_ptr<TRawPrintJob> job_;
     const TPage* page_ = nullptr;
@@ -119,7 +96,6 @@ private:
     bool firstLabelPending_ = true;
     int column_ = 1;
     TPrintOrigin origin_;
-    std::int64_t labelsPrinted_ = 0;
     std::int64_t progressCount_ = 0;
     int progress_ = 0;
 };

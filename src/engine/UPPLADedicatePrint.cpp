@@ -30,8 +30,6 @@ constexpr int kSpeedCount = 13;
 constexpr int kHeatCount = 21;
 constexpr int kModeCount = 3;
 
-TFrmPPLAPrintDialog* gDialog = nullptr;
-
 QString defaultIniPath() { return UserDataFolder() + QStringLiteral("ppla.ini"); }
 
 bool isPictureFromData(const TBasicObject& o)
@@ -129,11 +127,6 @@ QString TPPLAPrintSettings::HeatText() const
     return QStringLiteral("%1").arg(heat, 2, 10, QLatin1Char('0'));
 }
 
-QString TPPLAPrintSettings::Validate() const
-{
-    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
-}
-
 void TPPLAPrintSettings::Load(const plat::IniFile& ini)
 {
     Copies = std::clamp(ini.ReadInteger(kSection, QStringLiteral("copies"), 1), 1, 99);
@@ -143,9 +136,7 @@ void TPPLAPrintSettings::Load(const plat::IniFile& ini)
     ModeIndex = std::clamp(ini.ReadInteger(kSection, QStringLiteral("mode"), 0), 0, kModeCount - 1);
     OptXorChecked = ini.ReadBool(kSection, QStringLiteral("optXorChecked"), true);
     EndFeed = ini.ReadBool(kSection, QStringLiteral("endFeed"), true);
-    PrinterIndex = ini.ReadInteger(kSection, QStringLiteral("printer"), Printers.defaultIndex);
-    if (PrinterIndex < 0 || PrinterIndex >= Printers.names.size())
-        PrinterIndex = Printers.defaultIndex;
+    LoadPrinterIndex(ini, kSection);
 }
 
 void TPPLAPrintSettings::Save(plat::IniFile& ini) const
@@ -161,8 +152,7 @@ void TPPLAPrintSettings::Save(plat::IniFile& ini) const
 }
 
 TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList& printers, QWidget* parent)
-    : QDialog(parent)
-    , iniPath_(iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
+    : TThermalPrintDialog(parent, iniPath.isEmpty() ? defaultIniPath() : std::move(iniPath))
 {
     setWindowTitle(QStringLiteral("Configurar Impressão PPLA"));
     auto* layout = new QVBoxLayout(this);
@@ -190,8 +180,7 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
     layout->addWidget(modeGroup);
 
     auto* copiesGroup = new QGroupBox(QStringLiteral("Cópias"), this);
-    sedtCopies = new QSpinBox(copiesGroup);
-    sedtCopies->setRange(1, 99);
+    MakeCopiesBox(copiesGroup);
     (new QVBoxLayout(copiesGroup))->addWidget(sedtCopies);
     layout->addWidget(copiesGroup);
 
@@ -205,10 +194,7 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
     layout->addWidget(overlayGroup);
 
     auto* dpiGroup = new QGroupBox(QStringLiteral("Resolução:"), this);
-    cboDPI = new QComboBox(dpiGroup);
-    cboDPI->setEditable(true);
-    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
-    cboDPI->setCurrentText(QStringLiteral("203"));
+    MakeDpiBox(dpiGroup);
     cboDPI->setToolTip(QStringLiteral("Resolução da impressora em pontos por polegada"));
     (new QFormLayout(dpiGroup))->addRow(QStringLiteral("DPI"), cboDPI);
     layout->addWidget(dpiGroup);
@@ -228,26 +214,16 @@ TFrmPPLAPrintDialog::TFrmPPLAPrintDialog(QString iniPath, const TRawPrinterList&
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    FinishButtons(*layout, *buttons, [this] { TryAccept(); });
 
-    TPPLAPrintSettings v;
-    v.Printers = printers;
-    v.Load(plat::IniFile(iniPath_));
-    storedPrinter_ = v.PrinterIndex;
-    SetValues(v);
+    LoadStored(printers);
 }
 
 TPPLAPrintSettings TFrmPPLAPrintDialog::Values() const
 {
     TPPLAPrintSettings v;
-    v.Printers = printers_;
-    v.PrinterIndex = cboPrinter->currentIndex();
-    v.Copies = sedtCopies->value();
+    ReadCommon(v);
     v.SpeedIndex = cboSpeed->currentIndex();
-    v.DpiText = cboDPI->currentText();
     v.HeatIndex = cboHeat->currentIndex();
     v.ModeIndex = 0;
     for (int i = 0; i < kModeCount; ++i)
@@ -260,46 +236,18 @@ TPPLAPrintSettings TFrmPPLAPrintDialog::Values() const
 
 void TFrmPPLAPrintDialog::SetValues(const TPPLAPrintSettings& v)
 {
-    printers_ = v.Printers;
-    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
-    sedtCopies->setValue(v.Copies);
+    ShowCommon(v);
     cboSpeed->setCurrentIndex(v.SpeedIndex);
-    cboDPI->setCurrentText(v.DpiText);
     cboHeat->setCurrentIndex(v.HeatIndex);
     rdgMode[std::clamp(v.ModeIndex, 0, kModeCount - 1)]->setChecked(true);
     (v.OptXorChecked ? optOpXOR : optOpOR)->setChecked(true);
     chkEndFeed->setChecked(v.EndFeed);
 }
 
-void TFrmPPLAPrintDialog::SetPrinters(const TRawPrinterList& printers)
-{
-    const QString current = cboPrinter->currentText();
-    const int index = current.isEmpty() ? storedPrinter_ : int(printers.names.indexOf(current));
-    printers_ = printers;
-    FillPrinterBox(*cboPrinter, printers_, index);
-}
-
-bool TFrmPPLAPrintDialog::TryAccept()
-{
-    // Checked before anything is stored: a refused value never reaches the
-    // settings file.
-    const TPPLAPrintSettings v = Values();
-    const QString message = v.Validate();
-    if (message.isEmpty()) {
-        plat::IniFile ini(iniPath_);
-        v.Save(ini);
-        storedPrinter_ = v.PrinterIndex;
-    }
-    return AcceptOrExplain(*this, message);
-}
-
-TFrmPPLAPrintDialog* TFrmPPLAPrintDialog::Instance() { return gDialog; }
-void TFrmPPLAPrintDialog::SetInstance(TFrmPPLAPrintDialog* dialog) { gDialog = dialog; }
-
 // ---------------------------------------------------------------- target
 
 TPPLADedicatePrint::TPPLADedicatePrint(TThermalPrintServices services)
-    : services_(std::move(services))
+    : TThermalDedicatePrint(std::move(services))
 {
 }
 
@@ -307,20 +255,10 @@ TPPLADedicatePrint::~TPPLADedicatePrint() = default;
 
 bool TPPLADedicatePrint::Setup()
 {
-    const TRawPrinterList printers = services_.Printers ? services_.Printers() : TRawPrinterList{};
-    TFrmPPLAPrintDialog* dialog = TFrmPPLAPrintDialog::Instance();
-    if (!dialog) {
-        if (!ownDialog_)
-            ownDialog_ = std::make_unique<TFrmPPLAPrintDialog>(QString(), printers);
-        dialog = ownDialog_.get();
-    }
-    dialog->SetPrinters(printers);
-    if (!services_.RunDialog || !services_.RunDialog(*dialog))
+    const auto accepted = RunSettings(ownDialog_);
+    if (!accepted)
         return false;
-    const TPPLAPrintSettings v = dialog->Values();
-    if (Manager())
-        Manager()->SetCopies(v.Copies);
-    PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);
+    const TPPLAPrintSettings& v = *accepted;
     Mode = v.Mode();
     SpeedCode = v.SpeedCode();
     Overlay = v.OptXorChecked ? 0 : 1;
@@ -330,20 +268,9 @@ bool TPPLADedicatePrint::Setup()
     return true;
 }
 
-bool TPPLADedicatePrint::NewCopy()
-{
-    labelsPrinted_ = 0;
-    return true;
-}
-
-bool TPPLADedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
-
 int TPPLADedicatePrint::LabelDone()
 {
-    ++progressCount_;
-    const std::int64_t perPage = page_ ? std::max(1, page_->GetLabelCount()) : 1;
-    const std::int64_t copies = Manager() ? std::max(1, Manager()->Copies()) : 1;
-    progress_ = int(std::clamp<std::int64_t>(progressCount_ * 100 / (perPage * copies), 0, 100));
+    progress_ = PageProgress(++progressCount_, page_);
     return progress_;
 }
 

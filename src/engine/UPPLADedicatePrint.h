@@ -11,7 +11,6 @@
 #include "UPrintManQuorvel.h"
 #include "UThermalPrint.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -33,12 +32,8 @@ bool PplaIsVariable(const TBasicObject& object);
 // Automatic mode: true when the label needs image mode (1).
 bool PplaPrefersImageMode(TBasicObject& object);
 
-struct TPPLAPrintSettings {
-    TRawPrinterList Printers;
-    int PrinterIndex = -1;
-    int Copies = 1;
+struct TPPLAPrintSettings : TThermalPrintSettings {
     int SpeedIndex = 2;   // "1.0" .. "7.0"
-    QString DpiText = QStringLiteral("203");
     int HeatIndex = 10;   // "0" .. "20"
     int ModeIndex = 0;    // "PPLA", "Imagem", "Automático"
     bool OptXorChecked = true;
@@ -50,36 +45,26 @@ struct TPPLAPrintSettings {
     QChar SpeedCode() const;
     // Two digits, 00..20; 10 without a selection.
     QString HeatText() const;
-    QString Validate() const;
 
     void Load(const plat::IniFile& ini);
     void Save(plat::IniFile& ini) const;
 };
 
-class TFrmPPLAPrintDialog : public QDialog {
+class TFrmPPLAPrintDialog : public TThermalPrintDialog<TFrmPPLAPrintDialog> {
 public:
+    // Reads the settings file ("ppla.ini" in the per-user folder when no
+    // path is given) when it is created.
     explicit TFrmPPLAPrintDialog(QString iniPath = {}, const TRawPrinterList& printers = {},
                                  QWidget* parent = nullptr);
 
     TPPLAPrintSettings Values() const;
     void SetValues(const TPPLAPrintSettings& values);
-    void SetPrinters(const TRawPrinterList& printers);
-    bool TryAccept();
-
-    static TFrmPPLAPrintDialog* Instance();
-    static void SetInstance(TFrmPPLAPrintDialog* dialog);
 
 private:
-    QString iniPath_;
-    TRawPrinterList printers_;
-    int storedPrinter_ = -1;
-    QComboBox* cboPrinter = nullptr;
     QComboBox* cboSpeed = nullptr;
     QRadioButton* rdgMode[3] = {};
-    QSpinBox* sedtCopies = nullptr;
     QRadioButton* optOpXOR = nullptr;
     QRadioButton* optOpOR = nullptr;
-    QComboBox* cboDPI = nullptr;
     QComboBox* cboHeat = nullptr;
     QCheckBox* chkEndFeed = nullptr;
 };
@@ -92,7 +77,7 @@ struct TObjectRecord {
     bool InUse = true; // a kind-1 image is used by one label
 };
 
-class TPPLADedicatePrint : public TBaseDedicatePrint {
+class TPPLADedicatePrint : public TThermalDedicatePrint {
 public:
     explicit TPPLADedicatePrint(TThermalPrintServices services = DefaultThermalPrintServices());
     ~TPPLADedicatePrint() override;
@@ -104,15 +89,12 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override;
-    bool NewCopy() override;
     bool Setup() override;
-    bool MustStop(bool abort) override;
 
     // Text to the job; with convert, PPLA tokens become control bytes
     // ("<LF>" stays text).
     virtual void Write(const QString& text, bool convert);
 
-    QString PrinterName;
     int Mode = 0;
     int Resolution = 203;
     QChar SpeedCode = QLatin1Char('C');
@@ -135,7 +117,6 @@ private:
     TObjectRecord* firstInUse(const TBasicObject* owner);
     void abandon() noexcept;
 
-    TThermalPrintServices services_;
     std::unique_ptr<TFrmPPLAPrintDialog> ownDialog_;
     std::unique_ptr<TRawPrintJob> job_;
     const TPage* page_ = nullptr;
@@ -149,7 +130,6 @@ private:
     int graphicCounter_ = 0;
     bool templatePresent_ = false;
     std::vector<const TBasicObject*> objects_; // the body's objects, for row ends in image mode
-    std::int64_t labelsPrinted_ = 0;
     std::int64_t progressCount_ = 0;
     int progress_ = 0;
 };

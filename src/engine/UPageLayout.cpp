@@ -2,6 +2,7 @@
 
 #include "UFuncs.h"
 #include "UPage.h"
+#include "UPrintManQuorvel.h"
 
 #include <algorithm>
 
@@ -41,6 +42,33 @@ int32_t PagesForLabels(std::int64_t labels, int32_t perPage)
 int32_t ClampedJumpLabels(int32_t jumpLabels, int32_t perPage)
 {
     return std::clamp(jumpLabels, 0, std::max(0, perPage - 1));
+}
+
+int32_t JobJumpLabels(TPrintManager& manager, int32_t perPage)
+{
+    return ClampedJumpLabels(manager.Label()->GetJumpLabels(manager.Scripting()), perPage);
+}
+
+TLogChainItem RenderCellObject(TPrintManager& manager, TBasicObject& object, QPainter& painter, int dpi,
+                               const TPrintOrigin& origin)
+{
+    TLogChainSender& logger = manager.Logger();
+    const bool logging = logger.Enabled();
+    const TLogChainItem item =
+        logging ? logger.LogChild(manager.ObjectsLogItem(), QStringLiteral("Imprimindo ") + object.ClassName(),
+                                  manager.ObjectId(&object))
+                : logger.LogChild(manager.ObjectsLogItem(), QString(), QString());
+    TChainObjectLog log(logger, item);
+    object.Render(painter, dpi, origin, logging ? &log : nullptr);
+    return item;
+}
+
+TPrintOrigin TCellWalker::CellOrigin(const TPrintOrigin& margins) const
+{
+    TPrintOrigin o = margins;
+    o.X = cell_.x();
+    o.Y = cell_.y();
+    return o;
 }
 
 void TCellWalker::Reset(const TCellGeometry& geometry, QPoint start)

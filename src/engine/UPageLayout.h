@@ -2,15 +2,20 @@
 
 // Geometry of label cells on a sheet, shared by the page printer and the
 // print preview: the cell sizes in device pixels, the walk from cell to
-// cell in the label's print direction, and the page count of a job.
+// cell in the label's print direction, the page count of a job, and the
+// drawing of a label's objects into a cell.
 
+#include "Logger.Types.LogSender.h"
 #include "UTypes.h"
 
 #include <QPoint>
 
 #include <cstdint>
 
+class QPainter;
+class TBasicObject;
 class TPage;
+class TPrintManager;
 
 // Cell sizes and counts of a page as laid out (landscape exchanges the
 // directions), in pixels of one device resolution.
@@ -39,6 +44,16 @@ int32_t PagesForLabels(std::int64_t labels, int32_t perPage);
 // or more would only push every label onto later pages.
 int32_t ClampedJumpLabels(int32_t jumpLabels, int32_t perPage);
 
+// The jump labels of the manager's label for its script state, clamped to
+// `perPage` cells.
+int32_t JobJumpLabels(TPrintManager& manager, int32_t perPage);
+
+// Draws one object of a label at `origin`, logged as "Imprimindo " + class
+// name under the job's objects entry when logging is on; the log entry it
+// was drawn under.
+TLogChainItem RenderCellObject(TPrintManager& manager, TBasicObject& object, QPainter& painter, int dpi,
+                               const TPrintOrigin& origin);
+
 // The walk over the cells of one page. Positions are device pixels, the
 // first cell at the start position.
 class TCellWalker {
@@ -51,6 +66,9 @@ public:
     bool Next();
 
     QPoint Cell() const { return cell_; }
+    // The render origin of the current cell: `margins` with the cell's
+    // position.
+    TPrintOrigin CellOrigin(const TPrintOrigin& margins) const;
     int32_t Row() const { return row_; }
     int32_t Column() const { return column_; }
     int32_t CellsOnPage() const { return cellsOnPage_; }

@@ -140,21 +140,9 @@ void TPreviewDedicatePrint::PrintLabel(TLabelBody& body)
             AddPreviewPage();
         imagePage_ = page_;
         SetClip();
-        TPrintOrigin origin = margins_;
-        origin.X = walker_.Cell().x();
-        origin.Y = walker_.Cell().y();
-        TPrintManager& pm = *Manager();
-        TLogChainSender& logger = pm.Logger();
-        const bool logging = logger.Enabled();
-        for (int i = 0, n = body.Count(); i < n; ++i) {
-            TBasicObject* obj = body.GetObject(i);
-            const TLogChainItem item = logging ? logger.LogChild(pm.ObjectsLogItem(),
-                                                                 QStringLiteral("Imprimindo ") + obj->ClassName(),
-                                                                 pm.ObjectId(obj))
-                                               : logger.LogChild(pm.ObjectsLogItem(), QString(), QString());
-            TChainObjectLog log(logger, item);
-            obj->Render(*painter_, resolution_, origin, logging ? &log : nullptr);
-        }
+        const TPrintOrigin origin = walker_.CellOrigin(margins_);
+        for (int i = 0, n = body.Count(); i < n; ++i)
+            RenderCellObject(*Manager(), *body.GetObject(i), *painter_, resolution_, origin);
         ClearClip();
         painter_->save();
         painter_->setRenderHint(QPainter::Antialiasing, false);
@@ -188,10 +176,7 @@ bool TPreviewDedicatePrint::NewCopy()
 
 void TPreviewDedicatePrint::SkipJumpLabels()
 {
-    TGLabel& label = *Manager()->Label();
-    const int jump =
-        ClampedJumpLabels(label.GetJumpLabels(Manager()->Scripting()), walker_.Geometry().PerPage());
-    for (int i = 0; i < jump; ++i)
+    for (int i = JobJumpLabels(*Manager(), walker_.Geometry().PerPage()); i > 0; --i)
         NextCell();
 }
 

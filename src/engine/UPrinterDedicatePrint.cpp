@@ -180,10 +180,8 @@ void TPrinterDedicatePrint::ResetPosition()
 
 void TPrinterDedicatePrint::SetClip()
 {
-    TPrintOrigin o = margins_;
-    o.X = walker_.Cell().x();
-    o.Y = walker_.Cell().y();
-    const QRect r = ScaleRectToDevice(TRect{0, 0, labelWidthScreen_, labelHeightScreen_}, screenRes_, printerRes_, o)
+    const QRect r = ScaleRectToDevice(TRect{0, 0, labelWidthScreen_, labelHeightScreen_}, screenRes_, printerRes_,
+                                      walker_.CellOrigin(margins_))
                         .toQRect();
     painter_->setClipRect(r);
     if (debugPainter_)
@@ -213,20 +211,13 @@ void TPrinterDedicatePrint::PrintLabel(TLabelBody& body)
     if (pagePrinted(page_)) {
         startSheetFor(page_);
         SetClip();
-        TPrintOrigin origin = margins_;
-        origin.X = walker_.Cell().x();
-        origin.Y = walker_.Cell().y();
+        const TPrintOrigin origin = walker_.CellOrigin(margins_);
         TPrintManager& pm = *Manager();
         TLogChainSender& logger = pm.Logger();
         const bool logging = logger.Enabled();
         for (int i = 0, n = body.Count(); i < n; ++i) {
             TBasicObject* obj = body.GetObject(i);
-            const TLogChainItem item = logging ? logger.LogChild(pm.ObjectsLogItem(),
-                                                                 QStringLiteral("Imprimindo ") + obj->ClassName(),
-                                                                 pm.ObjectId(obj))
-                                               : logger.LogChild(pm.ObjectsLogItem(), QString(), QString());
-            TChainObjectLog log(logger, item);
-            obj->Render(*painter_, printerRes_, origin, logging ? &log : nullptr);
+            const TLogChainItem item = RenderCellObject(pm, *obj, *painter_, printerRes_, origin);
             if (debugPainter_) {
                 const TLogChainItem debugItem = logger.LogChild(item, logging ? QStringLiteral("Debug") : QString(),
                                                                 QString());
@@ -282,10 +273,7 @@ bool TPrinterDedicatePrint::NewCopy()
 
 void TPrinterDedicatePrint::SkipJumpLabels()
 {
-    TGLabel& label = *Manager()->Label();
-    const int jump =
-        ClampedJumpLabels(label.GetJumpLabels(Manager()->Scripting()), walker_.Geometry().PerPage());
-    for (int i = 0; i < jump; ++i)
+    for (int i = JobJumpLabels(*Manager(), walker_.Geometry().PerPage()); i > 0; --i)
         NextCell();
 }
 

@@ -3,14 +3,19 @@
 #include "UConst.h"
 #include "UFuncs.h"
 #include "ULabel.h"
+#include "UPage.h"
+#include "UPageLayout.h"
 #include "UPrintManQuorvel.h"
 
 #include "MessageBox.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QIcon>
 #include <QPainter>
+#include <QSpinBox>
 
 #include <algorithm>
 
@@ -38,6 +43,18 @@ QString ValidateThermalSettings(int printerIndex, int printerCount, const QStrin
     return {};
 }
 
+QString TThermalPrintSettings::Validate() const
+{
+    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
+}
+
+void TThermalPrintSettings::LoadPrinterIndex(const plat::IniFile& ini, const QString& section)
+{
+    PrinterIndex = ini.ReadInteger(section, QStringLiteral("printer"), Printers.defaultIndex);
+    if (PrinterIndex < 0 || PrinterIndex >= Printers.names.size())
+        PrinterIndex = Printers.defaultIndex;
+}
+
 int DpiFromText(const QString& text, int def)
 {
     bool ok = false;
@@ -54,6 +71,58 @@ void FillPrinterBox(QComboBox& box, const TRawPrinterList& list, int index)
     if (index < 0 || index >= list.names.size())
         index = list.defaultIndex;
     box.setCurrentIndex(index >= 0 && index < list.names.size() ? index : -1);
+}
+
+TThermalDialogBase::TThermalDialogBase(QWidget* parent, QString iniPath)
+    : QDialog(parent)
+    , iniPath_(std::move(iniPath))
+{
+}
+
+void TThermalDialogBase::SetPrinters(const TRawPrinterList& printers)
+{
+    const QString current = cboPrinter->currentText();
+    const int index = current.isEmpty() ? storedPrinter_ : int(printers.names.indexOf(current));
+    printers_ = printers;
+    FillPrinterBox(*cboPrinter, printers_, index);
+}
+
+void TThermalDialogBase::FinishButtons(QBoxLayout& layout, QDialogButtonBox& buttons, std::function<void()> onOk)
+{
+    buttons.addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
+    connect(&buttons, &QDialogButtonBox::accepted, this, std::move(onOk));
+    connect(&buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout.addWidget(&buttons);
+}
+
+void TThermalDialogBase::MakeDpiBox(QWidget* parent)
+{
+    cboDPI = new QComboBox(parent);
+    cboDPI->setEditable(true);
+    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
+    cboDPI->setCurrentText(QStringLiteral("203"));
+}
+
+void TThermalDialogBase::MakeCopiesBox(QWidget* parent)
+{
+    sedtCopies = new QSpinBox(parent);
+    sedtCopies->setRange(1, 99);
+}
+
+void TThermalDialogBase::ReadCommon(TThermalPrintSettings& v) const
+{
+    v.Printers = printers_;
+    v.PrinterIndex = cboPrinter->currentIndex();
+    v.DpiText = cboDPI->currentText();
+    v.Copies = sedtCopies->value();
+}
+
+void TThermalDialogBase::ShowCommon(const TThermalPrintSettings& v)
+{
+    printers_ = v.Printers;
+    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
+    cboDPI->setCurrentText(v.DpiText);
+    sedtCopies->setValue(v.Copies);
 }
 
 bool AcceptOrExplain(QDialog& dialog, const QString& message)
@@ -122,9 +191,26 @@ int EffectiveJumpLabels(TPrintManager* manager)
 {
     if (!manager || !manager->Label())
         return 0;
-    TGLabel& label = *manager->Label();
-    const int jump = label.GetJumpLabels(manager->Scripting());
     // A jump that fills a page or more would only walk empty rows.
-    const int cells = std::max(1, label.Page().GetLabelCount());
-    return std::clamp(jump, 0, cells - 1);
+    return JobJumpLabels(*manager, manager->Label()->Page().GetLabelCount());
+}
+
+TThermalDedicatePrint::TThermalDedicatePrint(TThermalPrintServices services)
+    : services_(std::move(services))
+{
+}
+
+bool TThermalDedicatePrint::NewCopy()
+{
+    labelsPrinted_ = 0;
+    return true;
+}
+
+bool TThermalDedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
+
+int TThermalDedicatePrint::PageProgress(std::int64_t done, const TPage* page) const
+{
+    const std::int64_t perPage = page ? std::max(1, page->GetLabelCount()) : 1;
+    const std::int64_t copies = Manager() ? std::max(1, Manager()->Copies()) : 1;
+    return int(std::clamp<std::int64_t>(done * 100 / (perPage * copies), 0, 100));
 }

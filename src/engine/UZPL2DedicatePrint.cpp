@@ -26,8 +26,6 @@ namespace {
 
 constexpr std::array<int, 6> kSpeeds = {2, 3, 4, 5, 6, 8};
 
-TFrmZPL2PrintDialog* gDialog = nullptr;
-
 bool isTextObject(const TBasicObject& o) { return dynamic_cast<const TTextObject*>(&o) != nullptr; }
 bool isBarcodeObject(const TBasicObject& o)
 {
@@ -60,27 +58,17 @@ int TZPL2PrintSettings::Speed() const
     return SpeedIndex >= 0 && SpeedIndex < int(kSpeeds.size()) ? kSpeeds[size_t(SpeedIndex)] : 2;
 }
 
-QString TZPL2PrintSettings::Validate() const
-{
-    return ValidateThermalSettings(PrinterIndex, int(Printers.names.size()), DpiText);
-}
-
 TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
-    : QDialog(parent)
+    : TThermalPrintDialog(parent)
 {
     setWindowTitle(QStringLiteral("Configurar Impressão ZPL II"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     cboPrinter = new QComboBox(this);
     form->addRow(QStringLiteral("Impressora"), cboPrinter);
-    cboDPI = new QComboBox(this);
-    cboDPI->setEditable(true);
-    cboDPI->addItems({QStringLiteral("152"), QStringLiteral("203"), QStringLiteral("300"), QStringLiteral("304")});
-    cboDPI->setCurrentText(QStringLiteral("203"));
+    MakeDpiBox(this);
     form->addRow(QStringLiteral("DPI"), cboDPI);
-    sedtCopies = new QSpinBox(this);
-    sedtCopies->setRange(1, 99);
-    sedtCopies->setValue(1);
+    MakeCopiesBox(this);
     form->addRow(QStringLiteral("Cópias"), sedtCopies);
     layout->addLayout(form);
 
@@ -105,19 +93,13 @@ TFrmZPL2PrintDialog::TFrmZPL2PrintDialog(QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QDialogButtonBox::Ok);
-    buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    FinishButtons(*layout, *buttons, [this] { TryAccept(); });
 }
 
 TZPL2PrintSettings TFrmZPL2PrintDialog::Values() const
 {
     TZPL2PrintSettings v;
-    v.Printers = printers_;
-    v.PrinterIndex = cboPrinter->currentIndex();
-    v.DpiText = cboDPI->currentText();
-    v.Copies = sedtCopies->value();
+    ReadCommon(v);
     v.SpeedIndex = cbxPrintSpeed->currentIndex();
     v.Compress = chbCompressImages->isChecked();
     v.PrintAsImages = chbPrintAsImages->isChecked();
@@ -126,32 +108,16 @@ TZPL2PrintSettings TFrmZPL2PrintDialog::Values() const
 
 void TFrmZPL2PrintDialog::SetValues(const TZPL2PrintSettings& v)
 {
-    printers_ = v.Printers;
-    FillPrinterBox(*cboPrinter, printers_, v.PrinterIndex);
-    cboDPI->setCurrentText(v.DpiText);
-    sedtCopies->setValue(v.Copies);
+    ShowCommon(v);
     cbxPrintSpeed->setCurrentIndex(v.SpeedIndex);
     chbCompressImages->setChecked(v.Compress);
     chbPrintAsImages->setChecked(v.PrintAsImages);
 }
 
-void TFrmZPL2PrintDialog::SetPrinters(const TRawPrinterList& printers)
-{
-    const QString current = cboPrinter->currentText();
-    const int kept = current.isEmpty() ? -1 : int(printers.names.indexOf(current));
-    printers_ = printers;
-    FillPrinterBox(*cboPrinter, printers_, kept);
-}
-
-bool TFrmZPL2PrintDialog::TryAccept() { return AcceptOrExplain(*this, Values().Validate()); }
-
-TFrmZPL2PrintDialog* TFrmZPL2PrintDialog::Instance() { return gDialog; }
-void TFrmZPL2PrintDialog::SetInstance(TFrmZPL2PrintDialog* dialog) { gDialog = dialog; }
-
 // ---------------------------------------------------------------- target
 
 TZPL2DedicatePrint::TZPL2DedicatePrint(TThermalPrintServices services)
-    : services_(std::move(services))
+    : TThermalDedicatePrint(std::move(services))
 {
 }
 
@@ -159,34 +125,17 @@ TZPL2DedicatePrint::~TZPL2DedicatePrint() = default;
 
 bool TZPL2DedicatePrint::Setup()
 {
-    TFrmZPL2PrintDialog* dialog = TFrmZPL2PrintDialog::Instance();
-    if (!dialog) {
-        if (!ownDialog_)
-            ownDialog_ = std::make_unique<TFrmZPL2PrintDialog>();
-        dialog = ownDialog_.get();
-    }
-    dialog->SetPrinters(services_.Printers ? services_.Printers() : TRawPrinterList{});
-    if (!services_.RunDialog || !services_.RunDialog(*dialog))
+    const auto accepted = RunSettings(ownDialog_);
+    if (!accepted)
         return false;
-    const TZPL2PrintSettings v = dialog->Values();
-    if (Manager())
-        Manager()->SetCopies(v.Copies);
+    const TZPL2PrintSettings& v = *accepted;
     // The resolution stays for later ZPL II jobs and the objects' commands.
     SetZpl2Resolution(DpiFromText(v.DpiText));
-    PrinterName = PrinterNameAt(v.Printers, v.PrinterIndex);
     Native = !v.PrintAsImages;
     Compress = v.Compress;
     Speed = v.Speed();
     return true;
 }
-
-bool TZPL2DedicatePrint::NewCopy()
-{
-    labelsPrinted_ = 0;
-    return true;
-}
-
-bool TZPL2DedicatePrint::MustStop(bool abort) { return MaxPrintReached(abort, labelsPrinted_); }
 
 void TZPL2DedicatePrint::Write(const QString& text) { job_->Write(text, false); }
 

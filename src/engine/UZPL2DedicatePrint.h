@@ -13,7 +13,6 @@
 #include "pelmZebraUtils.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -40,51 +39,30 @@ using TZPL2InfoPrintedImgArray = std::vector<TZPL2InfoPrintedImg>;
 bool IsZpl2DynamicObject(const TBasicObject& object);
 
 // The values of the ZPL II settings dialog.
-struct TZPL2PrintSettings {
-    TRawPrinterList Printers;
-    int PrinterIndex = -1;
-    QString DpiText = QStringLiteral("203");
-    int Copies = 1;         // 1..99
+struct TZPL2PrintSettings : TThermalPrintSettings {
     int SpeedIndex = 0;     // entry of the speed list, -1 for none
     bool Compress = true;
     bool PrintAsImages = true;
 
     // Inches per second of the speed entry; 2 without a selection.
     int Speed() const;
-    // The OK button's check: the message, empty when the values are fine.
-    QString Validate() const;
 };
 
-class TFrmZPL2PrintDialog : public QDialog {
+class TFrmZPL2PrintDialog : public TThermalPrintDialog<TFrmZPL2PrintDialog> {
 public:
     explicit TFrmZPL2PrintDialog(QWidget* parent = nullptr);
 
     // The values in the controls, and back.
     TZPL2PrintSettings Values() const;
     void SetValues(const TZPL2PrintSettings& values);
-    // Refills the printer list, keeping the chosen printer when it is still
-    // there (the default printer otherwise).
-    void SetPrinters(const TRawPrinterList& printers);
-
-    // The OK button: refuses with a message and stays open, or accepts.
-    bool TryAccept();
-
-    // The program-wide instance the designer creates at start (nullptr
-    // when there is none).
-    static TFrmZPL2PrintDialog* Instance();
-    static void SetInstance(TFrmZPL2PrintDialog* dialog);
 
 private:
-    TRawPrinterList printers_;
-    QComboBox* cboPrinter = nullptr;
-    QComboBox* cboDPI = nullptr;
-    QSpinBox* sedtCopies = nullptr;
     QComboBox* cbxPrintSpeed = nullptr;
     QCheckBox* chbCompressImages = nullptr;
     QCheckBox* chbPrintAsImages = nullptr;
 };
 
-class TZPL2DedicatePrint : public TBaseDedicatePrint {
+class TZPL2DedicatePrint : public TThermalDedicatePrint {
 public:
     explicit TZPL2DedicatePrint(TThermalPrintServices services = DefaultThermalPrintServices());
     ~TZPL2DedicatePrint() override;
@@ -95,16 +73,13 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override { return 0; }
-    bool NewCopy() override;
     bool Setup() override;
-    bool MustStop(bool abort) override;
 
     // Writes the text unchanged to the job.
     virtual void Write(const QString& text);
 
     // Settings, as Setup leaves them (tests and the compiler set them
     // directly).
-    QString PrinterName;
     bool Native = false;
     bool Compress = true;
     int Speed = 2;
@@ -120,13 +95,11 @@ private:
     void WriteDeletions();
     void abandon() noexcept;
 
-    TThermalPrintServices services_;
     std::unique_ptr<TFrmZPL2PrintDialog> ownDialog_;
     std::unique_ptr<TRawPrintJob> job_;
     bool templatePending_ = false;
     bool templateAvailable_ = false;
     int column_ = 0;
-    std::int64_t labelsPrinted_ = 0;
     int homeX_ = 0;
     int homeY_ = 0;
     int resolution_ = 203;
