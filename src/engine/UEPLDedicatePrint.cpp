@@ -255,7 +255,7 @@ void TEPLDedicatePrint::StartJob()
     Write(QStringLiteral("N<LF>"), true);
     resetOrigin(page);
     for (int i = EffectiveJumpLabels(Manager()); i > 0; --i)
-        NextCell(page);
+        AdvanceCell(page);
 }
 
 void TEPLDedicatePrint::PrintLabel(TLabelBody& body)
@@ -273,7 +273,7 @@ void TEPLDedicatePrint::PrintLabel(TLabelBody& body)
     }
     firstLabelPending_ = false;
     ++labelsPrinted_;
-    NextCell(page);
+    AdvanceCell(page);
 }
 
 void TEPLDedicatePrint::writeGraphic(TBasicObject& obj)
@@ -298,7 +298,7 @@ void TEPLDedicatePrint::writeGraphic(TBasicObject& obj)
     Write(QStringLiteral("<LF>"), true);
 }
 
-void TEPLDedicatePrint::NextCell(const TPage& page)
+void TEPLDedicatePrint::AdvanceCell(const TPage& page)
 {
     ++column_;
     if (column_ > std::max(1, page.GetLabelsAcross())) {

@@ -85,7 +85,7 @@ public:
     int JobMode() const { return jobMode_; }
 
 private:
-    void NextCell(const TPage& page);
+    void AdvanceCell(const TPage& page);
     void resetOrigin(const TPage& page);
     void writeGraphic(TBasicObject& object);
 

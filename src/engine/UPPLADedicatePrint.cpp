@@ -331,7 +331,7 @@ void TPPLADedicatePrint::StartJob()
           true);
     resetOrigin();
     for (int i = EffectiveJumpLabels(pm); i > 0; --i)
-        NextCell();
+        AdvanceCell();
 }
 
 QString TPPLADedicatePrint::FormatHeader() const
@@ -480,10 +480,10 @@ void TPPLADedicatePrint::PrintLabel(TLabelBody& body)
     }
     firstLabelPending_ = false;
     ++labelsPrinted_;
-    NextCell();
+    AdvanceCell();
 }
 
-void TPPLADedicatePrint::NextCell()
+void TPPLADedicatePrint::AdvanceCell()
 {
     ++column_;
     if (column_ > std::max(1, page_->GetLabelsAcross())) {

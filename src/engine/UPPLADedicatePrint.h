@@ -110,7 +110,7 @@ private:
     void StoreImage(TBasicObject& object, const QString& prefix, int kind);
     QString PlaceRecord(TObjectRecord& record);
     void DeleteImages(int kind);
-    void NextCell();
+    void AdvanceCell();
     void RowEnd();
     void resetOrigin();
     void advanceOrigin();
