@@ -3,6 +3,7 @@
 #include "UBasicObjs.h"
 
 #include "DbFixture.h"
+#include "FakeLogViewer.h"
 #include "Logger.Types.Log.h"
 #include "UConst.h"
 #include "UResultsetMan.h"
@@ -127,86 +128,6 @@ const testsupport::TempDir& home()
     static testsupport::TempDir dir;
     return dir;
 }
-
-sockaddr_un unixAddress(const QString& path)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    std::memcpy(addr.sun_path, native.constData(), std::min(sizeof addr.sun_path - 1, size_t(native.size())));
-    return addr;
-}
-
-// A log viewer stand-in that accepts every packet and keeps the records.
-class Viewer {
-public:
-    explicit Viewer(const QString& path)
-    {
-        fd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        const sockaddr_un addr = unixAddress(path);
-        ::unlink(addr.sun_path);
-        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0 ||
-            ::pipe(stop_) != 0)
-            ADD_FAILURE() << "viewer cannot listen";
-        thread_ = std::thread([this] { run(); });
-    }
-    ~Viewer()
-    {
-        const char b = 1;
-        [[maybe_unused]] auto n = ::write(stop_[1], &b, 1);
-        thread_.join();
-        for (int c : clients_)
-            ::close(c);
-        ::close(fd_);
-        ::close(stop_[0]);
-        ::close(stop_[1]);
-    }
-    std::vector<TLog> records() const
-    {
-        std::lock_guard lock(mutex_);
-        return records_;
-    }
-
-private:
-    void run()
-    {
-        for (;;) {
-            std::vector<pollfd> fds{{stop_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
-            for (int c : clients_)
-                fds.push_back({c, POLLIN, 0});
-            ::poll(fds.data(), fds.size(), -1);
-            if (fds[0].revents)
-                return;
-            if (fds[1].revents & POLLIN)
-                clients_.push_back(::accept(fd_, nullptr, nullptr));
-            for (size_t i = 2; i < fds.size(); ++i) {
-                if (!(fds[i].revents & POLLIN))
-                    continue;
-                char buf[4096];
-                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
-                if (n <= 4)
-                    continue;
-                const QByteArray chunk(buf + 4, int(strnlen(buf + 4, size_t(n - 4))));
-                {
-                    std::lock_guard lock(mutex_);
-                    if (auto r = assembler_.Feed(chunk))
-                        records_.push_back(*r);
-                }
-                unsigned char reply[4];
-                qToLittleEndian<std::int32_t>(1, reply);
-                [[maybe_unused]] auto w = ::send(fds[i].fd, reply, 4, MSG_NOSIGNAL);
-            }
-        }
-    }
-
-    int fd_ = -1;
-    int stop_[2] = {-1, -1};
-    std::thread thread_;
-    std::vector<int> clients_;
-    mutable std::mutex mutex_;
-    TLogWireAssembler assembler_;
-    std::vector<TLog> records_;
-};
 
 // ---------------------------------------------------------------- fixture
 
@@ -721,18 +642,18 @@ TEST_F(PrintManager, ObjectIdsAreShortUniqueAndStablePerJob)
 
 TEST_F(PrintManager, LogEntriesChainUnderTheirParents)
 {
-    Viewer viewer(tmp.file(QStringLiteral("viewer.sock")));
+    logtest::FakeViewer viewer(tmp.file(QStringLiteral("viewer.sock")));
     rows({"2", "1"});
     doc->RepeatPrintByField = true;
     doc->RepeatPrintFieldName = QStringLiteral("QTD");
     shape();
 
     pm->Print(*doc, target()); // logging off
-    EXPECT_TRUE(viewer.records().empty());
+    EXPECT_TRUE(logtest::allRecords(viewer).empty());
 
     settings["log-print"] = true;
     pm->Print(*doc, target());
-    const std::vector<TLog> recs = viewer.records();
+    const std::vector<TLog> recs = logtest::allRecords(viewer);
     ASSERT_FALSE(recs.empty());
     std::map<QString, QString> parentOf, msgOf;
     int roots = 0;
@@ -786,9 +707,9 @@ TEST_F(PrintManager, LogEntriesChainUnderTheirParents)
     // A cancelled setup still ends its log.
     auto t = target();
     t->setupResult = false;
-    const size_t before = viewer.records().size();
+    const size_t before = logtest::allRecords(viewer).size();
     pm->Print(*doc, std::move(t));
-    const std::vector<TLog> after = viewer.records();
+    const std::vector<TLog> after = logtest::allRecords(viewer);
     ASSERT_GT(after.size(), before);
     EXPECT_EQ(after.back().GetField(QStringLiteral("MSG")), QStringLiteral("Impressão terminada!"));
 }
