@@ -117,6 +117,7 @@ void TfrmMainBokzan::RunWork()
             zipper.AddFolder(archive.absoluteFilePath(), Command.SourceArg);
         }
         Working = false;
+        ShowProgress();
         ExitCode_ = 0;
         emit Finished(ExitCode_);
     } catch (const EZipCancelled&) {
@@ -159,24 +160,35 @@ void TfrmMainBokzan::Button1Click()
 
 void TfrmMainBokzan::zipperArchiveItemProgress(const QString& entry, int percent)
 {
-    const QString name = entry.section(QLatin1Char('/'), -1);
-    if (lblOrigem->toolTip() != name)
-        setElidedText(lblOrigem, name);
-    pbarItem->setValue(percent);
+    PendingEntry = entry;
+    PendingItem = percent;
     PumpMessages();
 }
 
 void TfrmMainBokzan::zipperArchiveProgress(int percent)
 {
-    pbarTotal->setValue(percent);
+    PendingTotal = percent;
     PumpMessages();
 }
 
 void TfrmMainBokzan::PumpMessages()
 {
-    // Often enough for a live window, rarely enough not to slow the work.
-    if (LastPump.elapsed() >= 30) {
-        QCoreApplication::processEvents();
-        LastPump.restart();
-    }
+    // The bars repaint at once when set; showing the state every few
+    // hundredths of a second keeps the window live without slowing the
+    // work down to its painting.
+    const bool last = PendingTotal == 100;
+    if (LastPump.elapsed() < 30 && !last)
+        return;
+    ShowProgress();
+    QCoreApplication::processEvents();
+    LastPump.restart();
+}
+
+void TfrmMainBokzan::ShowProgress()
+{
+    const QString name = PendingEntry.section(QLatin1Char('/'), -1);
+    if (!name.isEmpty() && lblOrigem->toolTip() != name)
+        setElidedText(lblOrigem, name);
+    pbarItem->setValue(PendingItem);
+    pbarTotal->setValue(PendingTotal);
 }

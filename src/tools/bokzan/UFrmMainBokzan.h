@@ -51,6 +51,7 @@ private:
     void RunWork();
     void ShowFailure(const QString& text);
     void PumpMessages();
+    void ShowProgress();
 
     TBokzanCommand Command;
     TZipper zipper;
@@ -59,4 +60,7 @@ private:
     bool CancelAsked = false;
     QElapsedTimer StartTime; // invalid until the work starts
     QElapsedTimer LastPump;
+    QString PendingEntry;
+    int PendingItem = 0;
+    int PendingTotal = 0;
 };
