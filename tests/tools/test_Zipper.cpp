@@ -105,6 +105,7 @@ TEST(Zipper, NestedRoundTripIntoMissingFolderGivesTheSameTree)
     Put(src + "/a/vazio.txt", "");
     Put(src + "/ação/ímpar €.txt", "utf-8");
     Put(src + "/a/b/texto.txt", QByteArray(200000, 'x'));
+    Put(src + "/a/grande.bin", Random(17 * 1024 * 1024, 3)); // streamed, not held whole
 
     std::vector<int> totals;
     QStringList items;
@@ -119,7 +120,7 @@ TEST(Zipper, NestedRoundTripIntoMissingFolderGivesTheSameTree)
     z.AddFolder(archive, src);
     EXPECT_EQ(totals.back(), 100);
     EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
-    EXPECT_EQ(items.size(), 5);
+    EXPECT_EQ(items.size(), 6);
 
     // Relative names with "/", UTF-8 flagged so other tools read them.
     int err = 0;
@@ -204,6 +205,8 @@ TEST(Zipper, CancelOrFailureKeepsTheOldArchive)
     const QString src = tmp.file("src");
     for (int i = 0; i < 5; ++i)
         Put(src + QStringLiteral("/f%1.bin").arg(i), Random(100000, unsigned(i)));
+    // Big enough to be read only when the writer gets to it.
+    Put(src + "/f3.bin", QByteArray(17 * 1024 * 1024, 'b'));
 
     {
         TZipper z;

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -123,22 +128,182 @@ void collect(const std::string& dir, const QString& prefix, dev_t skipDev, ino_t
     }
 }
 
-// Reads one file for the archive, reporting progress and honouring cancel.
+// Files are deflated ahead of the archive writer on several threads, a
+// few files ahead of it, and handed to it already compressed; big files
+// are left to the writer, which streams them.
+class Precompressor {
+public:
+    struct Result {
+        bool ready = false;
+        bool stream = false; // too big to hold: the writer compresses it
+        int error = 0;       // errno of a failed read
+        QByteArray data;     // raw deflate data
+        zip_uint64_t size = 0;
+        zip_uint32_t crc = 0;
+        zip_uint64_t compSize = 0;
+    };
+
+    explicit Precompressor(const std::vector<FileItem>& files) : files_(files), slots_(files.size())
+    {
+        const int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+        window_ = size_t(n) * 4;
+        for (int i = 0; i < n; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+
+    ~Precompressor()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Waits for file i; the files after it within the window go on.
+    const Result& Wait(size_t i)
+    {
+        std::unique_lock<std::mutex> g(m_);
+        if (i + 1 > wanted_) {
+            wanted_ = i + 1;
+            cv_.notify_all();
+        }
+        cv_.wait(g, [&] { return slots_[i].ready; });
+        return slots_[i];
+    }
+
+    // The writer has the data; only the figures stay.
+    void Release(size_t i)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        slots_[i].data = QByteArray();
+    }
+
+    static constexpr zip_uint64_t kStreamAbove = 16 * 1024 * 1024;
+
+private:
+    void work()
+    {
+        z_stream z{};
+        const bool zok = deflateInit2(&z, int(kDeflateLevel), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        QByteArray in;
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock<std::mutex> g(m_);
+                cv_.wait(g, [&] { return stop_ || (next_ < files_.size() && next_ < wanted_ + window_); });
+                if (stop_)
+                    break;
+                i = next_++;
+            }
+            Result r;
+            if (!zok || files_[i].size > kStreamAbove)
+                r.stream = true;
+            else
+                compress(files_[i], z, in, r);
+            {
+                std::lock_guard<std::mutex> g(m_);
+                r.ready = true;
+                slots_[i] = std::move(r);
+            }
+            cv_.notify_all();
+        }
+        if (zok)
+            deflateEnd(&z);
+    }
+
+    static void compress(const FileItem& f, z_stream& z, QByteArray& in, Result& r)
+    {
+        // The file was a regular file when listed; a link put there since
+        // is not followed.
+        Fd fd(::open(f.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st;
+        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) {
+            r.error = errno;
+            return;
+        }
+        if (!S_ISREG(st.st_mode) || zip_uint64_t(st.st_size) > kStreamAbove) {
+            r.stream = true;
+            return;
+        }
+        in.resize(qsizetype(st.st_size) + 1);
+        qsizetype have = 0;
+        for (;;) {
+            if (have == in.size())
+                in.resize(in.size() * 2);
+            const ssize_t n = ::read(fd.fd, in.data() + have, size_t(in.size() - have));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                r.error = errno;
+                return;
+            }
+            if (n == 0)
+                break;
+            have += n;
+        }
+        if (zip_uint64_t(have) > kStreamAbove) {
+            r.stream = true;
+            return;
+        }
+        r.size = zip_uint64_t(have);
+        r.crc = zip_uint32_t(crc32(0, reinterpret_cast<const Bytef*>(in.constData()), uInt(have)));
+        deflateReset(&z);
+        r.data.resize(qsizetype(deflateBound(&z, uLong(have))));
+        z.next_in = reinterpret_cast<Bytef*>(in.data());
+        z.avail_in = uInt(have);
+        z.next_out = reinterpret_cast<Bytef*>(r.data.data());
+        z.avail_out = uInt(r.data.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
+            r.stream = true;
+            r.data = QByteArray();
+            return;
+        }
+        r.data.resize(qsizetype(z.total_out));
+        r.compSize = zip_uint64_t(z.total_out);
+    }
+
+    const std::vector<FileItem>& files_;
+    std::vector<Result> slots_;
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    size_t next_ = 0;
+    size_t wanted_ = 0;
+    size_t window_ = 4;
+    bool stop_ = false;
+};
+
+// One file for the archive writer, compressed ahead or read as it goes;
+// reports progress and honours cancel.
 struct FileSource {
     const FileItem* item;
+    size_t index;
+    Precompressor* pre;
     TZipper* owner;
     Fd fd;
+    const Precompressor::Result* ready = nullptr;
     zip_uint64_t done = 0;
+    zip_uint64_t length = 0;
     int lastPercent = -1;
     zip_error_t error;
 
     void progress()
     {
-        const int pct = item->size ? int(done * 100 / item->size) : 100;
+        const int pct = length ? int(done * 100 / length) : 100;
         if (pct != lastPercent && owner->OnArchiveItemProgress) {
             lastPercent = pct;
             owner->OnArchiveItemProgress(item->name, pct);
         }
+    }
+
+    const Precompressor::Result& result()
+    {
+        if (!ready)
+            ready = &pre->Wait(index);
+        return *ready;
     }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
@@ -146,12 +311,20 @@ struct FileSource {
         auto* s = static_cast<FileSource*>(state);
         switch (cmd) {
         case ZIP_SOURCE_OPEN: {
-            // The file was a regular file when listed; a link put there
-            // since is not followed.
-            s->fd = Fd(::open(s->item->path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (s->fd.fd < 0) {
-                zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+            const Precompressor::Result& r = s->result();
+            if (r.error) {
+                zip_error_set(&s->error, ZIP_ER_OPEN, r.error);
                 return -1;
+            }
+            if (r.stream) {
+                s->fd = Fd(::open(s->item->path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+                if (s->fd.fd < 0) {
+                    zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+                    return -1;
+                }
+                s->length = s->item->size;
+            } else {
+                s->length = r.compSize;
             }
             s->done = 0;
             s->lastPercent = -1;
@@ -163,13 +336,21 @@ struct FileSource {
                 zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
                 return -1;
             }
-            ssize_t n;
-            do
-                n = ::read(s->fd.fd, data, len);
-            while (n < 0 && errno == EINTR);
-            if (n < 0) {
-                zip_error_set(&s->error, ZIP_ER_READ, errno);
-                return -1;
+            zip_int64_t n;
+            if (s->fd.fd >= 0) {
+                ssize_t got;
+                do
+                    got = ::read(s->fd.fd, data, len);
+                while (got < 0 && errno == EINTR);
+                if (got < 0) {
+                    zip_error_set(&s->error, ZIP_ER_READ, errno);
+                    return -1;
+                }
+                n = got;
+            } else {
+                const QByteArray& d = s->result().data;
+                n = zip_int64_t(std::min<zip_uint64_t>(len, zip_uint64_t(d.size()) - s->done));
+                std::memcpy(data, d.constData() + s->done, size_t(n));
             }
             s->done += zip_uint64_t(n);
             s->progress();
@@ -177,15 +358,27 @@ struct FileSource {
         }
         case ZIP_SOURCE_CLOSE:
             s->fd = Fd();
+            if (s->ready && !s->ready->stream)
+                s->pre->Release(s->index);
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
             if (!st)
                 return -1;
+            const Precompressor::Result& r = s->result();
             zip_stat_init(st);
-            st->size = s->item->size;
             st->mtime = s->item->mtime;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            st->valid |= ZIP_STAT_MTIME;
+            if (r.stream || r.error) {
+                st->size = s->item->size;
+                st->valid |= ZIP_STAT_SIZE;
+            } else {
+                st->size = r.size;
+                st->comp_size = r.compSize;
+                st->crc = r.crc;
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+            }
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -277,6 +470,10 @@ void TZipper::AddFolder(const QString& archivePath, const QString& folder)
     QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     collect(nativePath(root), QString(), ast.st_dev, ast.st_ino, archiveExists, files);
 
+    // The writer is discarded first, while what its sources use still
+    // stands.
+    std::optional<Precompressor> pre;
+    std::vector<std::unique_ptr<FileSource>> sources;
     int err = 0;
     ZipHandle h;
     h.za = zip_open(nativePath(archive).c_str(), ZIP_CREATE, &err);
@@ -294,7 +491,7 @@ void TZipper::AddFolder(const QString& archivePath, const QString& folder)
         existing[n].push_back(zip_uint64_t(i));
     }
 
-    std::vector<std::unique_ptr<FileSource>> sources;
+    pre.emplace(files);
     sources.reserve(files.size());
     auto fail = [&](const QString& what) {
         throw EZipError(QStringLiteral("Falha ao adicionar \"%1\": %2").arg(what, QString::fromUtf8(zip_strerror(h.za)))
@@ -310,6 +507,8 @@ void TZipper::AddFolder(const QString& archivePath, const QString& folder)
         }
         auto s = std::make_unique<FileSource>();
         s->item = &f;
+        s->index = sources.size();
+        s->pre = &*pre;
         s->owner = this;
         zip_error_init(&s->error);
         zip_source_t* src = zip_source_function(h.za, &FileSource::callback, s.get());
