@@ -164,11 +164,11 @@ TEST_F(Lirsel, UndoRemovesOnlyItsOwnRegistration)
     EXPECT_TRUE(QFileInfo::exists(tmp.file("data/applications/other.desktop")));
     EXPECT_TRUE(QFileInfo::exists(tmp.file("data/mime/packages/other.xml")));
 
-    // Again, with nothing left to remove: quiet, and nothing is created.
+    // Again, with nothing left to remove: quiet, and nothing changes.
+    const auto before = toolstest::Snapshot(tmp.path());
     EXPECT_EQ(TFrmLirsel().Run({"-undo"}), 0);
     EXPECT_TRUE(boxes->shown.empty());
-    EXPECT_FALSE(QFileInfo::exists(tmp.file("data/mime/mime.cache")) &&
-                 !QFileInfo::exists(tmp.file("data/mime/packages/other.xml")));
+    EXPECT_EQ(toolstest::Snapshot(tmp.path()), before);
 }
 
 TEST_F(Lirsel, MimeAppsListEdits)
