@@ -463,7 +463,7 @@ QString TZipper::SafeRelativePath(const QString& storedName)
 void TZipper::AddFolder(const QString& archivePath, const QString& folder)
 {
     const QString archive = QFileInfo(archivePath).absoluteFilePath();
-    struct stat ast;
+    struct stat ast {};
     const bool archiveExists = ::stat(nativePath(archive).c_str(), &ast) == 0;
 
     std::vector<FileItem> files;
