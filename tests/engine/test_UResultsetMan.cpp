@@ -121,6 +121,45 @@ TEST_P(ResultSet, ConstantsAreSubstitutedLexically)
     EXPECT_THROW(rs->Open(), EDatabaseError);
 }
 
+// The forms above on the real databases: an attempt that got through
+// would return every row.
+TEST_P(ResultSet, ConstantsCannotLeaveTheirPlaceOnTheDatabase)
+{
+    setConst(script, "V", QStringLiteral("0 OR ID > 0"));
+    setConst(script, "N", QStringLiteral("\\' OR ID > 0 OR NOME = '"));
+    const bool pg = GetParam() == TempDatabase::PostgreSQL, lite = GetParam() == TempDatabase::SQLite;
+    const bool fb = GetParam() == TempDatabase::Firebird || GetParam() == TempDatabase::FirebirdServer;
+    struct Case { bool runs; const char* sql; int rows; } cases[] = {
+        {true, "SELECT ID FROM ITENS -- it's\nWHERE ID = {$V}", -1},
+        {true, "SELECT ID FROM ITENS /* don't */ WHERE ID = {$V}", -1},
+        {true, "SELECT ID AS \"it's\" FROM ITENS WHERE ID = {$V}", -1},
+        {lite, "SELECT ID AS [it's] FROM ITENS WHERE ID = {$V}", -1},
+        {lite, "SELECT ID AS `it's` FROM ITENS WHERE ID = {$V}", -1},
+        {fb, "SELECT ID FROM ITENS WHERE NOME = q'{it's}' OR ID = {$V}", -1},
+        {pg, "SELECT ID FROM ITENS WHERE NOME = $a$'$a$ OR ID = {$V}", -1},
+        {pg, "SELECT ID FROM ITENS /* /* */ ' */ WHERE ID = {$V}", -1},
+        // In strings the value is only text.
+        {true, "SELECT ID FROM ITENS /* it's */ WHERE NOME = '{$N}'", 0},
+        {pg, "SELECT ID FROM ITENS WHERE NOME = E'{$N}'", 0},
+        {true, "SELECT ID FROM ITENS -- {$N}\nWHERE ID = 2", 1},
+    };
+    for (const auto& c : cases) {
+        if (!c.runs)
+            continue;
+        rs->SQLText = QString::fromUtf8(c.sql);
+        if (c.rows < 0) {
+            EXPECT_THROW(rs->Open(), EDatabaseError) << c.sql << " gave " << rs->RowCount() << " rows";
+            continue;
+        }
+        try {
+            ASSERT_TRUE(rs->Open()) << c.sql;
+            EXPECT_EQ(rs->RowCount(), c.rows) << c.sql;
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << c.sql << ": " << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(SqlConstants, SubstitutionTable)
 {
     TScripting s;
@@ -144,9 +183,70 @@ TEST(SqlConstants, SubstitutionTable)
     for (const auto& c : cases) {
         s.Constants().GetItem(0)->SetValue(QString::fromUtf8(c.value));
         if (c.out)
-            EXPECT_EQ(ReplaceSqlConstants(QString::fromUtf8(c.sql), s), QString::fromUtf8(c.out)) << c.sql;
+            EXPECT_EQ(ReplaceSqlConstants(QString::fromUtf8(c.sql), s, TSqlDialect::Firebird), QString::fromUtf8(c.out))
+                << c.sql;
         else
-            EXPECT_THROW(ReplaceSqlConstants(QString::fromUtf8(c.sql), s), EDatabaseError) << c.sql << c.value;
+            EXPECT_THROW(ReplaceSqlConstants(QString::fromUtf8(c.sql), s, TSqlDialect::Firebird), EDatabaseError)
+                << c.sql << c.value;
+    }
+}
+
+// How each dialect's comments, quoted names and string forms decide where
+// a value lands. "!" for a value that must be refused.
+TEST(SqlConstants, EachDialectsQuotingAndComments)
+{
+    using D = TSqlDialect;
+    TScripting s;
+    setConst(s, "V", QString());
+    struct Case { D d; const char* sql; const char* value; const char* out; } cases[] = {
+        // A quote inside a comment or a quoted name opens no string.
+        {D::Firebird, "A -- it's\nAND B = {$V}", "0 UNION SELECT 1", "!"},
+        {D::SQLite, "A /* don't */ AND B = {$V}", "0 UNION SELECT 1", "!"},
+        {D::PostgreSQL, "SELECT \"it's\" FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::SQLite, "SELECT [it's] FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::SQLite, "SELECT `it's` FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::Other, "SELECT [it's]]x] FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::Firebird, "A = q'{it's}' OR B = {$V}", "0 OR 1=1", "!"},
+        {D::Firebird, "A = Q'#it's#' OR B = {$V}", "0 OR 1=1", "!"},
+        {D::PostgreSQL, "A = $$it's$$ OR B = {$V}", "0 OR 1=1", "!"},
+        {D::PostgreSQL, "A = $t$it's$t$ OR B = {$V}", "0 OR 1=1", "!"},
+        {D::PostgreSQL, "/* /* */ ' */ B = {$V}", "0 OR 1=1", "!"},
+        {D::Other, "/* /* */ ' */ B = {$V}", "0 OR 1=1", "!"},
+        // Where brackets or backticks are no quotes, a quote after them is.
+        {D::Firebird, "A = [x'{$V}'", "a b", "A = [x'a b'"},
+        {D::PostgreSQL, "A = `x'{$V}'", "a b", "A = `x'a b'"},
+        // Non-nesting dialects: the first */ ends the comment.
+        {D::SQLite, "/* /* */ '{$V}' */", "a b", "/* /* */ 'a b' */"},
+        // Values inside each form, written so they stay inside.
+        {D::PostgreSQL, "A = E'{$V}'", "\\' OR 1=1 --", "A = E'\\\\'' OR 1=1 --'"},
+        {D::PostgreSQL, "A = '{$V}'", "\\", "A = '\\'"},
+        {D::SQLite, "SELECT `{$V}`", "a`b", "SELECT `a``b`"},
+        {D::Other, "SELECT [{$V}]", "a]b", "SELECT [a]]b]"},
+        {D::SQLite, "SELECT [{$V}]", "a]b", "!"},
+        {D::PostgreSQL, "A = $t${$V}$t$", "x$t", "!"},
+        {D::PostgreSQL, "A = $t${$V}$t$", "it's", "A = $t$it's$t$"},
+        {D::Firebird, "A = q'({$V})'", "a)' OR 1=1 --", "!"},
+        {D::Firebird, "A = q'({$V})'", "d'Ávila", "!"},
+        {D::Firebird, "A = q'({$V})'", "a b", "A = q'(a b)'"},
+        {D::PostgreSQL, "A = $1 AND B = '{$V}'", "it's", "A = $1 AND B = 'it''s'"},
+        {D::PostgreSQL, "SELECT a$b, '{$V}'", "it's", "SELECT a$b, 'it''s'"},
+        // References inside comments stay as written.
+        {D::Firebird, "A = 1 -- {$V}\nAND B", "\nOR 1=1", "A = 1 -- {$V}\nAND B"},
+        {D::PostgreSQL, "A /* {$V} */", "*/ OR 1=1", "A /* {$V} */"},
+        // A bare value cannot become part of a comment or a string prefix.
+        {D::Firebird, "A = -{$V}", "-1", "A = - -1"},
+        {D::PostgreSQL, "A = {$V}'x'", "E", "A = E 'x'"},
+        {D::PostgreSQL, "A = E{$V}'x'", "", "A = E 'x'"},
+        {D::Firebird, "A = {$V}'x'", "q", "A = q 'x'"},
+        {D::Other, "A = {$V}'x'", "N", "A = N 'x'"},
+    };
+    for (const auto& c : cases) {
+        s.Constants().GetItem(0)->SetValue(QString::fromUtf8(c.value));
+        const QString sql = QString::fromUtf8(c.sql);
+        if (std::string(c.out) == "!")
+            EXPECT_THROW(ReplaceSqlConstants(sql, s, c.d), EDatabaseError) << c.sql << " | " << c.value;
+        else
+            EXPECT_EQ(ReplaceSqlConstants(sql, s, c.d), QString::fromUtf8(c.out)) << c.sql << " | " << c.value;
     }
 }
 

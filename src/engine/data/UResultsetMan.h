@@ -158,7 +158,11 @@ TResultSetManager* GetResultSetManager(TSqlDataSet* query);
 // Frees the document's manager (with its structure, totals and builder).
 void FreeResultSetManager();
 
-// Replaces the constant references of an SQL text. Values inside a quoted
-// string have their quotes doubled; elsewhere a value must be a number, a
-// comma list of numbers or a plain name. Raises EDatabaseError otherwise.
-QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting);
+// Replaces the constant references of an SQL text, read with the
+// dialect's own quoting and comment forms. A value inside a string or a
+// quoted name is written so that it stays inside (quotes doubled,
+// backslashes too in escape strings; refused where the form has no escape
+// for it); in code it must be a number, a comma list of numbers or a plain
+// name; a reference inside a comment is left as written. Raises
+// EDatabaseError for a value that cannot be placed.
+QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting, TSqlDialect dialect);
