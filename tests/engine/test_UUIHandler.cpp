@@ -323,10 +323,12 @@ TEST_F(SurfaceTest, RightClickPopsMenuWithDesignerAndObjectEntries)
                            "  Diagonal Esquerda", "  Diagonal Direita"}));
     EXPECT_EQ(line->LineType, TLineType::ltVertical);
     EXPECT_TRUE(callbacks().Modified());
+    EXPECT_EQ(callbacks().menuObject, std::optional<TBasicObject*>(line));
 
     press(80, 40, TMouseButton::mbRight); // empty label area
     EXPECT_EQ(image.popups, 2);
     EXPECT_EQ(image.menuTitles, QStringList{"Designer entry"});
+    EXPECT_EQ(callbacks().menuObject, std::optional<TBasicObject*>(nullptr));
 }
 
 // ---- palette drops ---------------------------------------------------------------------

@@ -415,7 +415,7 @@ void TUIHandler::ImageMouseDown(TMouseButton button, TShiftState shift, int x, i
     if (button == TMouseButton::mbRight) {
         FDragState = dsIdle;
         QMenu menu;
-        DesignerCallbacks().BuildObjectContextMenu(menu);
+        DesignerCallbacks().BuildObjectContextMenu(menu, hit.Object);
         if (hit.Object) {
             TMenuEntries entries(menu);
             hit.Object->AddContextMenuItems(entries);
