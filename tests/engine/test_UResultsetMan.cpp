@@ -88,7 +88,7 @@ TEST_P(ResultSet, TakesFieldNamesOfAQueryRunElsewhereAndClearsThem)
     QSqlQuery own(db->conn.Database());
     ASSERT_TRUE(own.exec(QStringLiteral("SELECT NOME, ID AS CODIGO FROM ITENS")));
     rs->TakeFieldNames(own.record());
-    EXPECT_EQ(rs->FieldNames(), (QStringList{QStringLiteral("NOME"), QStringLiteral("CODIGO")}));
+    EXPECT_EQ(rs->FieldNames(), (QStringList{db->stored(QStringLiteral("NOME")), db->stored(QStringLiteral("CODIGO"))}));
     EXPECT_EQ(rs->FindField(QStringLiteral("codigo")), 1);
     EXPECT_EQ(rs->FindField(QStringLiteral("VALOR")), -1);
     // The rows of the manager's own open described other columns.
