@@ -2,6 +2,7 @@
 #include "UResultsetMan.h"
 
 #include "DataProtection.h"
+#include "MessageBox.h"
 
 #include <QSqlRecord>
 
@@ -444,6 +445,38 @@ TEST(ResultSetXml, DatabaseElementRoundTrip)
     pugi::xml_document doc4;
     back.ReadXml(doc4.append_child("glabel"));
     EXPECT_EQ(back.SQLText, QStringLiteral("x"));
+}
+
+// A label whose connection password was sealed under a key that is gone:
+// the user is told, and saving the label keeps the stored value.
+TEST(ResultSetXml, APasswordThatCannotBeOpenedIsKept)
+{
+    testsupport::TempDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    TempDatabase db(TempDatabase::SQLite);
+    const QString sealed = plat::DataProtector(home.file(QStringLiteral("elsewhere"))).protect(QStringLiteral("pw"));
+    pugi::xml_document doc;
+    const std::string xml = "<glabel><database><sql-query>x</sql-query><connection><driver-name>SQLite"
+                            "</driver-name><params><![CDATA[Database=" +
+                            db.path().toStdString() + ",Password=" + sealed.toStdString() +
+                            "]]></params></connection></database></glabel>";
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+
+    TSqlConnection conn;
+    TSqlDataSet ds{&conn, {}};
+    TScripting script;
+    TResultSetManager rs(&ds, &script);
+    auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
+    auto previous = plat::setMessageBoxHandler(boxes);
+    rs.ReadXml(doc.child("glabel"));
+    plat::setMessageBoxHandler(previous);
+    EXPECT_EQ(conn.ParamValue(QStringLiteral("Password")), QString());
+    EXPECT_EQ(boxes->shown.size(), 1u);
+
+    conn.Open();
+    pugi::xml_document saved;
+    rs.WriteXml(saved.append_child("glabel"));
+    EXPECT_NE(xmlOf(saved.child("glabel")).find(",Password=" + sealed.toStdString()), std::string::npos);
 }
 
 TEST(ResultSetSingleton, FreedWithTheDocument)

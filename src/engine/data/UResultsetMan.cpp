@@ -2,6 +2,7 @@
 
 #include "DataProtection.h"
 #include "FixedFormat.h"
+#include "UFuncs.h"
 #include "UDelimitedList.h"
 #include "UXmlUtils.h"
 
@@ -686,9 +687,12 @@ pugi::xml_node TResultSetManager::WriteXml(pugi::xml_node parent)
         xmlu::appendCData(c, "vendor-lib", conn->VendorLib);
         QStringList params;
         for (const QString& line : conn->Params) {
-            if (line.startsWith(u"Password="))
-                params << QStringLiteral("Password=") + plat::protect(line.mid(9));
-            else
+            if (line.startsWith(u"Password=")) {
+                const QString clear = line.mid(9);
+                params << QStringLiteral("Password=") +
+                              (clear.isEmpty() && !unopenedPassword_.isEmpty() ? unopenedPassword_
+                                                                                : plat::protect(clear));
+            } else
                 params << line;
         }
         xmlu::appendCData(c, "params", delim::Join(params, QLatin1Char(','), QLatin1Char('"')));
@@ -711,9 +715,21 @@ void TResultSetManager::ReadXml(pugi::xml_node root)
         conn->LibraryName = xmlu::text(c.child("library-name"));
         conn->VendorLib = xmlu::text(c.child("vendor-lib"));
         QStringList params = delim::Split(xmlu::text(c.child("params")), QLatin1Char(','), QLatin1Char('"'));
-        for (QString& line : params)
-            if (line.startsWith(u"Password="))
-                line = QStringLiteral("Password=") + plat::unprotect(line.mid(9));
+        unopenedPassword_.clear();
+        for (QString& line : params) {
+            if (!line.startsWith(u"Password="))
+                continue;
+            bool opened = true;
+            const QString stored = line.mid(9);
+            line = QStringLiteral("Password=") + plat::unprotect(stored, &opened);
+            if (!opened)
+                unopenedPassword_ = stored;
+        }
+        if (!unopenedPassword_.isEmpty())
+            ShowMessageBox(QStringLiteral("Não foi possível ler a senha protegida da conexão da etiqueta: a chave de "
+                                          "proteção está ausente ou danificada. A senha gravada será mantida; "
+                                          "informe-a novamente para substituí-la."),
+                           QString(), plat::MB_ICONWARNING);
         conn->Params = params;
         query_->SchemaName = xmlu::text(c.child("schema-name"));
     }

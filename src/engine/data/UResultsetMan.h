@@ -145,6 +145,9 @@ private:
     TFieldsTotalizers totals_;
     QStringList fieldNames_;
     QHash<QString, int> fieldIndex_; // folded name -> first column
+    // The label's protected connection password when this user's key could
+    // not open it; written back unchanged instead of an empty one.
+    QString unopenedPassword_;
     std::vector<int> totalColumns_;  // column of each total, -1 when none
     int recordCount_ = 0;
     int64_t labelTotal_ = 0;
