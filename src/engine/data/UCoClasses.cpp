@@ -1,12 +1,13 @@
 #include "UCoClasses.h"
 
 #include "AppFolders.h"
+#include "AtomicFile.h"
 #include "Cp1252.h"
 #include "DataProtection.h"
+#include "UFuncs.h"
 #include "IniFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -72,9 +73,7 @@ void appendParams(QString& out, const QStringList& params)
 
 void writeWhole(const QString& fileName, const QString& text)
 {
-    QSaveFile f(fileName);
-    const QByteArray bytes = plat::toCp1252(text);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!plat::replaceFile(fileName, plat::toCp1252(text)))
         throw EConnectionsError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
 }
 
@@ -201,8 +200,11 @@ void TRptConnection::LoadValues(const QStringList& lines)
             Database = v;
         else if (k == u"User_Name")
             User_Name = v;
-        else if (k == u"Password")
-            Password = plat::unprotect(v); // clear text from older files reads unchanged
+        else if (k == u"Password") {
+            bool opened = true;
+            Password = plat::unprotect(v, &opened); // clear text from older files reads unchanged
+            UnopenedPassword = opened ? QString() : v;
+        }
         else if (k == u"SchemaName")
             SchemaName = v;
         else if (k == u"DriverName")
@@ -238,11 +240,20 @@ bool TRptConnections::LoadFromFile()
 {
     Clear();
     const plat::IniFile ini(fileName_);
+    QStringList unopened;
     for (const QString& section : ini.ReadSections()) {
         TRptConnection* c = AddNew();
         c->name = section;
         c->LoadValues(ini.ReadSectionValues(section));
+        if (!c->UnopenedPassword.isEmpty())
+            unopened << QLatin1Char('"') + section + QLatin1Char('"');
     }
+    if (!unopened.isEmpty())
+        ShowMessageBox(QStringLiteral("Não foi possível ler a senha protegida das conexões %1: a chave de proteção "
+                                      "está ausente ou danificada. As senhas gravadas serão mantidas; informe-as "
+                                      "novamente para substituí-las.")
+                           .arg(unopened.join(QStringLiteral(", "))),
+                       QString(), plat::MB_ICONWARNING);
     return true;
 }
 
@@ -259,7 +270,11 @@ void TRptConnections::SaveToFile() const
         out += QLatin1Char('[') + c->name + QStringLiteral("]\r\n");
         out += iniLine(QStringLiteral("Database"), c->Database);
         out += iniLine(QStringLiteral("User_Name"), c->User_Name);
-        out += iniLine(QStringLiteral("Password"), SavePasswords ? plat::protect(c->Password) : QString());
+        QString password;
+        if (SavePasswords)
+            password = c->Password.isEmpty() && !c->UnopenedPassword.isEmpty() ? c->UnopenedPassword
+                                                                              : plat::protect(c->Password);
+        out += iniLine(QStringLiteral("Password"), password);
         out += iniLine(QStringLiteral("SchemaName"), c->SchemaName);
         out += iniLine(QStringLiteral("DriverName"), d.name);
         out += iniLine(QStringLiteral("GetDriverFunc"), d.GetDriverFunc);

@@ -77,6 +77,11 @@ public:
     QString Database;
     QString User_Name;
     QString Password; // clear in memory; never logged or shown
+    // The stored protected password when this user's key could not open it
+    // (key missing, damaged or another user's); Password is empty then. A
+    // save writes it back unchanged rather than erasing it, until Password
+    // gets a new value.
+    QString UnopenedPassword;
     QString SchemaName;
 
     void LoadValues(const QStringList& lines);
@@ -88,6 +93,8 @@ public:
 class TRptConnections {
 public:
     TRptConnections();
+    // Reads the file; when some protected passwords cannot be opened, a
+    // warning box names their connections (the values are kept).
     bool LoadFromFile();
     // Replaces the whole file at once; passwords only when SavePasswords
     // is set, and then protected. Raises EConnectionsError.

@@ -2,6 +2,7 @@
 
 #include "DataProtection.h"
 #include "FixedFormat.h"
+#include "UFuncs.h"
 #include "UDelimitedList.h"
 #include "UXmlUtils.h"
 
@@ -31,36 +32,220 @@ bool safeBareValue(const QString& v)
 
 } // namespace
 
-QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting)
+namespace {
+
+bool identChar(QChar c)
 {
-    enum { Outside, InString, InName } state = Outside;
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Reads one SQL text the way the database's own lexer does, as far as
+// placing a value goes: which region each character is in (code, a string
+// and its kind, a quoted name, a comment), and how a value must be written
+// to stay inside the region it is put in. Getting a region wrong in the
+// direction "quoted here, code for the database" would let a value
+// through unchecked, so every quoting and comment form of the dialect is
+// known:
+//   all      '...' ('' inside), "..." ("" inside), -- line and /* block */
+//   Firebird q'<d>...<d>' with (), {}, [], <> or any other delimiter
+//   SQLite   [...] (no escape) and `...` (`` inside)
+//   PostgreSQL E'...' with backslash escapes, $tag$...$tag$, nested
+//            block comments
+//   others   [...] (]] inside) and nested block comments (the ODBC
+//            servers' family)
+class SqlRegions {
+public:
+    enum Region { Code, String, EscapeString, Name, Bracket, Backtick, Dollar, AltString, LineComment, BlockComment };
+
+    explicit SqlRegions(TSqlDialect d) : d_(d) {}
+
+    Region region() const { return region_; }
+
+    // Copies the source character at `i` (and those that belong to it, as
+    // a two-character opener or closer) to `out`; returns how many it took.
+    qsizetype step(const QString& s, qsizetype i, QString& out)
+    {
+        const QChar c = s[i];
+        const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
+        auto take = [&](qsizetype n) {
+            out += QStringView(s).mid(i, n);
+            return n;
+        };
+        switch (region_) {
+        case Code:
+            return code(s, i, out);
+        case String:
+            if (c == u'\'')
+                region_ = next == u'\'' ? String : Code;
+            return take(c == u'\'' && next == u'\'' ? 2 : 1);
+        case EscapeString:
+            if (c == u'\\' && i + 1 < s.size())
+                return take(2);
+            if (c == u'\'')
+                region_ = next == u'\'' ? EscapeString : Code;
+            return take(c == u'\'' && next == u'\'' ? 2 : 1);
+        case Name:
+        case Backtick:
+        case Bracket: {
+            const QChar close = region_ == Name ? u'"' : region_ == Backtick ? u'`' : u']';
+            const bool doubles = region_ != Bracket || d_ != TSqlDialect::SQLite;
+            if (c != close)
+                return take(1);
+            if (doubles && next == close)
+                return take(2);
+            region_ = Code;
+            return take(1);
+        }
+        case Dollar:
+            if (QStringView(s).mid(i).startsWith(closer_)) {
+                region_ = Code;
+                return take(closer_.size());
+            }
+            return take(1);
+        case AltString:
+            if (c == closer_[0] && next == u'\'') {
+                region_ = Code;
+                return take(2);
+            }
+            return take(1);
+        case LineComment:
+            if (c == u'\n' || c == u'\r')
+                region_ = Code;
+            return take(1);
+        case BlockComment:
+            if (c == u'*' && next == u'/') {
+                if (--depth_ == 0)
+                    region_ = Code;
+                return take(2);
+            }
+            if (c == u'/' && next == u'*' && nests()) {
+                ++depth_;
+                return take(2);
+            }
+            return take(1);
+        }
+        return take(1);
+    }
+
+    // The value written so that it stays inside the current region; false
+    // when the region cannot hold it.
+    bool quote(QString& value) const
+    {
+        switch (region_) {
+        case String:
+            value.replace(QLatin1Char('\''), QStringLiteral("''"));
+            return true;
+        case EscapeString:
+            value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            value.replace(QLatin1Char('\''), QStringLiteral("''"));
+            return true;
+        case Name:
+            value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            return true;
+        case Backtick:
+            value.replace(QLatin1Char('`'), QStringLiteral("``"));
+            return true;
+        case Bracket:
+            if (d_ == TSqlDialect::SQLite)
+                return !value.contains(u']');
+            value.replace(QLatin1Char(']'), QStringLiteral("]]"));
+            return true;
+        case Dollar:
+            // No escape here; with no "$" a value can neither hold the
+            // closing tag nor complete one with the text around it.
+            return !value.contains(u'$');
+        case AltString:
+            return !value.contains(closer_[0]) && !value.contains(u'\'');
+        default:
+            return true;
+        }
+    }
+
+private:
+    bool nests() const { return d_ == TSqlDialect::PostgreSQL || d_ == TSqlDialect::Other; }
+
+    qsizetype code(const QString& s, qsizetype i, QString& out)
+    {
+        const QChar c = s[i];
+        const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
+        const bool joined = i > 0 && identChar(s[i - 1]);
+        auto enter = [&](Region r, qsizetype n) {
+            region_ = r;
+            out += QStringView(s).mid(i, n);
+            return n;
+        };
+        if (c == u'\'')
+            return enter(String, 1);
+        if (c == u'"')
+            return enter(Name, 1);
+        if (c == u'-' && next == u'-')
+            return enter(LineComment, 2);
+        if (c == u'/' && next == u'*') {
+            depth_ = 1;
+            return enter(BlockComment, 2);
+        }
+        const bool lite = d_ == TSqlDialect::SQLite;
+        if (c == u'[' && (lite || d_ == TSqlDialect::Other))
+            return enter(Bracket, 1);
+        if (c == u'`' && lite)
+            return enter(Backtick, 1);
+        if (d_ == TSqlDialect::PostgreSQL && !joined) {
+            if ((c == u'e' || c == u'E') && next == u'\'')
+                return enter(EscapeString, 2);
+            if (c == u'$') {
+                // $$ or $tag$; $1 is a parameter.
+                qsizetype j = i + 1;
+                while (j < s.size() && (s[j].isLetter() || s[j] == u'_' || (j > i + 1 && s[j].isDigit())))
+                    ++j;
+                if (j < s.size() && s[j] == u'$') {
+                    closer_ = s.mid(i, j - i + 1);
+                    return enter(Dollar, closer_.size());
+                }
+            }
+        }
+        if (d_ == TSqlDialect::Firebird && !joined && (c == u'q' || c == u'Q') && next == u'\'' && i + 2 < s.size()) {
+            const QChar open = s[i + 2];
+            const QChar pairs[][2] = {{u'(', u')'}, {u'{', u'}'}, {u'[', u']'}, {u'<', u'>'}};
+            QChar close = open;
+            for (const auto& p : pairs)
+                if (open == p[0])
+                    close = p[1];
+            closer_ = QString(close);
+            return enter(AltString, 3);
+        }
+        out += c;
+        return 1;
+    }
+
+    TSqlDialect d_;
+    Region region_ = Code;
+    int depth_ = 0;
+    QString closer_;
+};
+
+} // namespace
+
+QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting, TSqlDialect dialect)
+{
+    SqlRegions lexer(dialect);
     const qsizetype n = sql.size();
     QString out;
     out.reserve(n);
-    auto put = [&](QChar c) {
-        out += c;
-        if (state == Outside && c == u'\'')
-            state = InString;
-        else if (state == Outside && c == u'"')
-            state = InName;
-        else if ((state == InString && c == u'\'') || (state == InName && c == u'"'))
-            state = Outside; // a doubled quote leaves and enters again
-    };
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = sql[i];
-        if (c != u'{') {
-            put(c);
-            ++i;
+        const SqlRegions::Region region = lexer.region();
+        const bool comment = region == SqlRegions::LineComment || region == SqlRegions::BlockComment;
+        if (sql[i] != u'{' || comment) {
+            // In a comment a reference stays as written: nothing in a value
+            // could then end the comment early.
+            i += lexer.step(sql, i, out);
             continue;
         }
         // The reference notation follows the template engine's exactly.
         if (i + 1 >= n)
             break;
         if (sql[i + 1] != u'$') {
-            put(c);
-            put(sql[i + 1]);
-            i += 2;
+            i += lexer.step(sql, i, out);
             continue;
         }
         const qsizetype close = sql.indexOf(u'}', i + 2);
@@ -69,18 +254,27 @@ QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting)
         if (close > i + 2) {
             const QString name = sql.mid(i + 2, close - i - 2);
             QString value = scripting.GetConstantValue(name);
-            if (state == InString) {
-                value.replace(QLatin1Char('\''), QStringLiteral("''"));
-            } else if (state == InName) {
-                value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            } else if (!safeBareValue(value)) {
-                throw EDatabaseError(QStringLiteral("O valor da constante \"%1\" não pode ser usado fora de aspas "
-                                                    "na consulta SQL: use um número, uma lista de números ou um nome.")
+            if (region == SqlRegions::Code) {
+                if (!safeBareValue(value))
+                    throw EDatabaseError(QStringLiteral("O valor da constante \"%1\" não pode ser usado fora de aspas "
+                                                        "na consulta SQL: use um número, uma lista de números ou um nome.")
+                                             .arg(name));
+                // "-" and "-1" would make a comment.
+                if (value.trimmed().startsWith(u'-') && out.endsWith(u'-'))
+                    out += u' ';
+            } else if (!lexer.quote(value)) {
+                throw EDatabaseError(QStringLiteral("O valor da constante \"%1\" não pode ser usado neste ponto "
+                                                    "da consulta SQL: ele encerraria o texto entre aspas.")
                                          .arg(name));
             }
             out += value;
         }
         i = close + 1;
+        // A bare value (even an empty one) must not join the quote after it
+        // into a different string form (E'...', q'...', U&'...', N'...').
+        if (region == SqlRegions::Code && !out.isEmpty() && identChar(out.back()) && i < n &&
+            (sql[i] == u'\'' || sql[i] == u'"' || sql[i] == u'&' || sql[i] == u'`'))
+            out += u' ';
     }
     return out;
 }
@@ -188,7 +382,9 @@ void TResultSetManager::SetBuilder(std::unique_ptr<TSqlBuilder> builder)
 
 QString TResultSetManager::ReplacedSql() const
 {
-    return ReplaceSqlConstants(SQLText, scripting());
+    const TSqlDialect dialect =
+        query_ && query_->Connection ? query_->Connection->Dialect() : TSqlDialect::Other;
+    return ReplaceSqlConstants(SQLText, scripting(), dialect);
 }
 
 bool TResultSetManager::Open()
@@ -246,6 +442,17 @@ void TResultSetManager::LoadFieldNames(const QSqlRecord& record)
     totalColumns_.clear();
     for (int t = 0; t < totals_.Count(); ++t)
         totalColumns_.push_back(fieldIndex_.value(totals_.GetItem(t)->FieldName, -1));
+}
+
+void TResultSetManager::TakeFieldNames(const QSqlRecord& record)
+{
+    Close();
+    LoadFieldNames(record);
+}
+
+void TResultSetManager::ClearFieldNames()
+{
+    TakeFieldNames(QSqlRecord());
 }
 
 void TResultSetManager::RefreshClientData()
@@ -480,9 +687,12 @@ pugi::xml_node TResultSetManager::WriteXml(pugi::xml_node parent)
         xmlu::appendCData(c, "vendor-lib", conn->VendorLib);
         QStringList params;
         for (const QString& line : conn->Params) {
-            if (line.startsWith(u"Password="))
-                params << QStringLiteral("Password=") + plat::protect(line.mid(9));
-            else
+            if (line.startsWith(u"Password=")) {
+                const QString clear = line.mid(9);
+                params << QStringLiteral("Password=") +
+                              (clear.isEmpty() && !unopenedPassword_.isEmpty() ? unopenedPassword_
+                                                                                : plat::protect(clear));
+            } else
                 params << line;
         }
         xmlu::appendCData(c, "params", delim::Join(params, QLatin1Char(','), QLatin1Char('"')));
@@ -505,9 +715,21 @@ void TResultSetManager::ReadXml(pugi::xml_node root)
         conn->LibraryName = xmlu::text(c.child("library-name"));
         conn->VendorLib = xmlu::text(c.child("vendor-lib"));
         QStringList params = delim::Split(xmlu::text(c.child("params")), QLatin1Char(','), QLatin1Char('"'));
-        for (QString& line : params)
-            if (line.startsWith(u"Password="))
-                line = QStringLiteral("Password=") + plat::unprotect(line.mid(9));
+        unopenedPassword_.clear();
+        for (QString& line : params) {
+            if (!line.startsWith(u"Password="))
+                continue;
+            bool opened = true;
+            const QString stored = line.mid(9);
+            line = QStringLiteral("Password=") + plat::unprotect(stored, &opened);
+            if (!opened)
+                unopenedPassword_ = stored;
+        }
+        if (!unopenedPassword_.isEmpty())
+            ShowMessageBox(QStringLiteral("Não foi possível ler a senha protegida da conexão da etiqueta: a chave de "
+                                          "proteção está ausente ou danificada. A senha gravada será mantida; "
+                                          "informe-a novamente para substituí-la."),
+                           QString(), plat::MB_ICONWARNING);
         conn->Params = params;
         query_->SchemaName = xmlu::text(c.child("schema-name"));
     }

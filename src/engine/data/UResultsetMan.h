@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+class QSqlRecord;
+
 class TSingleTotalizer {
 public:
     explicit TSingleTotalizer(const QString& fieldName);
@@ -85,6 +87,12 @@ public:
     void RefreshClientData();
     int RowCount() const { return rows_; }
     const QStringList& FieldNames() const { return fieldNames_; }
+    // The field names of a query the program ran itself (the designer's
+    // query window) replace the list. Rows kept from the last open belong
+    // to another query and are dropped with the old names.
+    void TakeFieldNames(const QSqlRecord& record);
+    // Empties the field-name list (and drops the rows), as a disconnect does.
+    void ClearFieldNames();
 
     // ---- the SQL text as it runs: constant references replaced lexically
     QString ReplacedSql() const;
@@ -137,6 +145,9 @@ private:
     TFieldsTotalizers totals_;
     QStringList fieldNames_;
     QHash<QString, int> fieldIndex_; // folded name -> first column
+    // The label's protected connection password when this user's key could
+    // not open it; written back unchanged instead of an empty one.
+    QString unopenedPassword_;
     std::vector<int> totalColumns_;  // column of each total, -1 when none
     int recordCount_ = 0;
     int64_t labelTotal_ = 0;
@@ -158,7 +169,11 @@ TResultSetManager* GetResultSetManager(TSqlDataSet* query);
 // Frees the document's manager (with its structure, totals and builder).
 void FreeResultSetManager();
 
-// Replaces the constant references of an SQL text. Values inside a quoted
-// string have their quotes doubled; elsewhere a value must be a number, a
-// comma list of numbers or a plain name. Raises EDatabaseError otherwise.
-QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting);
+// Replaces the constant references of an SQL text, read with the
+// dialect's own quoting and comment forms. A value inside a string or a
+// quoted name is written so that it stays inside (quotes doubled,
+// backslashes too in escape strings; refused where the form has no escape
+// for it); in code it must be a number, a comma list of numbers or a plain
+// name; a reference inside a comment is left as written. Raises
+// EDatabaseError for a value that cannot be placed.
+QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting, TSqlDialect dialect);

@@ -1,5 +1,6 @@
 #include "UFileStreamer.h"
 
+#include "AtomicFile.h"
 #include "Cp1252.h"
 #include "UConst.h"
 #include "UFuncs.h"
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -228,10 +228,9 @@ void TFileStreamer::SaveToFile()
     if (!doc_)
         throw EFileStreamerError(kNotStarted);
     const QByteArray bytes = SaveToBytes();
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EFileStreamerError(("Não foi possível gravar o arquivo \"" + FileName + "\": " + f.errorString())
-                                     .toStdString());
+    QString error;
+    if (!plat::replaceFile(FileName, bytes, &error))
+        throw EFileStreamerError(("Não foi possível gravar o arquivo \"" + FileName + "\": " + error).toStdString());
 }
 
 TFileStreamer& GetFileStreamer()

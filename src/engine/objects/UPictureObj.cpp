@@ -1,7 +1,6 @@
 #include "UPictureObj.h"
 
 #include "Cp1252.h"
-#include "UFileStreamer.h"
 #include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -195,14 +194,14 @@ void TPictureObject::Render(QPainter& canvas, int resolution, const TPrintOrigin
         ClearPicture();
 }
 
-QString TPictureObject::ResolvePicturePath(const QString& value)
+QString TPictureObject::ResolvePicturePath(const QString& value) const
 {
     const QString path = trimControl(value);
     if (path.isEmpty())
         return {};
     if (QDir::isAbsolutePath(path))
         return QDir::cleanPath(path);
-    const QString labelFile = GetFileStreamer().FileName;
+    const QString labelFile = Body().Document().FileName;
     if (labelFile.isEmpty())
         return {};
     return QDir::cleanPath(QFileInfo(labelFile).absoluteDir().filePath(path));
@@ -327,8 +326,10 @@ void TPictureObject::AddContextMenuItems(TContextMenu& menu)
     });
 }
 
-QString TPictureObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin, int)
+QString TPictureObject::GetEPL2Commands(const TPrintContext& context)
 {
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     if (!FPicture.HasGraphic())
         return {};
     const int w = MmToDevice(resolution, 1, GetWidth());
@@ -364,8 +365,10 @@ QString TPictureObject::GetEPL2Commands(int resolution, const TPrintOrigin& orig
     return plat::fromCp1252(out);
 }
 
-QString TPictureObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString& graphicName)
+QString TPictureObject::GetPPLACommands(const TPrintContext& context, const QString& graphicName)
 {
+    const TPrintOrigin& origin = context.Origin;
+    const int mode = context.Mode;
     if (mode != 1 || !HasDrawable())
         return {};
     const double row = PplaRow(Body(), GetY(), GetHeight(), origin);

@@ -137,8 +137,11 @@ std::int32_t TLogSender::sendChunk(const char* packet)
         const ssize_t n = ::send(fd_, packet, kLogPacketBytes, MSG_NOSIGNAL);
         if (n == kLogPacketBytes)
             break;
-        if (n < 0 && (errno == EAGAIN || errno == EINTR) && waitFor(fd_, POLLOUT, deadline))
-            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (waitFor(fd_, POLLOUT, deadline))
+                continue;
+            stalled_ = remainingMs(deadline) == 0;
+        }
         disconnect();
         return 0;
     }
@@ -146,7 +149,8 @@ std::int32_t TLogSender::sendChunk(const char* packet)
     for (;;) {
         if (!waitFor(fd_, POLLIN, deadline)) {
             // A late answer would be taken for the next chunk's: drop the
-            // link, the next record connects again.
+            // link; sending resumes on a new one.
+            stalled_ = remainingMs(deadline) == 0;
             disconnect();
             return 0;
         }
@@ -163,7 +167,7 @@ std::int32_t TLogSender::sendChunk(const char* packet)
 
 int TLogSender::SendCopyData(QByteArrayView text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || stalled_)
         return 1;
     if (!ensureConnected())
         return 1;
@@ -227,6 +231,7 @@ std::uint32_t TLogChainSender::nextId()
 TLogChainItem TLogChainSender::LogRoot(const QString& msg, const QString& subMsg, const QString& sender)
 {
     TLogChainItem item{sender, nextId(), 0};
+    ResumeSending();
     if (enabled_)
         SendToWindow(item.id, 0, item.sender, subMsg, msg);
     return item;

@@ -8,7 +8,10 @@
 // the record's wire text and zeros after it. The viewer answers each packet
 // with a 4-byte little-endian integer; 1 means accepted. Sending and waiting
 // for the answer get kLogTimeoutMs per chunk. Without a viewer nothing waits:
-// the send fails at once and the next record looks for the viewer again.
+// the send fails at once and the next record looks for the viewer again. A
+// viewer that lets a chunk time out is stalled: nothing more is sent (each
+// send fails at once) until ResumeSending(), which a chain's new root (the
+// start of a print job) does, so a hung viewer costs one time-out per job.
 
 #include "Logger.Types.Log.h"
 
@@ -63,6 +66,8 @@ public:
     int SendCopyData(QByteArrayView text);
 
     int Timeout() const { return timeoutMs_; }
+    // Tries the viewer again after a time-out.
+    void ResumeSending() { stalled_ = false; }
 
 private:
     bool ensureConnected();
@@ -74,6 +79,7 @@ private:
     TLog record_;
     int fd_ = -1;
     int timeoutMs_ = kLogTimeoutMs;
+    bool stalled_ = false;
 };
 
 class TLogChainSender : public TLogSender {
@@ -86,7 +92,8 @@ public:
 
     // Ids are drawn and items filled even while disabled, so callers can
     // always chain further entries. Ids are never 0, which marks a root's
-    // parent.
+    // parent. A root begins a new job and resumes sending to a viewer that
+    // stalled in the last one.
     TLogChainItem LogRoot(const QString& msg, const QString& subMsg, const QString& sender);
     TLogChainItem LogChild(const TLogChainItem& parent, const QString& msg, const QString& subMsg);
 

@@ -1,5 +1,6 @@
 #include "UPrintManQuorvel.h"
 
+#include "AtomicFile.h"
 #include "IniFile.h"
 #include "UConst.h"
 #include "UResultsetMan.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -188,8 +188,8 @@ bool TPrintManager::SaveDebugImage(const QImage& image, const QString& fileName,
     if (!debugImages_ || !plainFileName(fileName) || image.isNull())
         return false;
     try {
-        QSaveFile file(debugFolder_ + fileName);
-        return file.open(QIODevice::WriteOnly) && image.save(&file, format) && file.commit();
+        plat::AtomicFile file(debugFolder_ + fileName);
+        return file.open() && image.save(file.device(), format) && file.commit();
     } catch (...) {
         return false;
     }
@@ -200,8 +200,7 @@ bool TPrintManager::SaveDebugFile(const QString& fileName, const QByteArray& byt
     if (!debugImages_ || !plainFileName(fileName))
         return false;
     try {
-        QSaveFile file(debugFolder_ + fileName);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        return plat::replaceFile(debugFolder_ + fileName, bytes);
     } catch (...) {
         return false;
     }

@@ -364,8 +364,8 @@ void TRawPrintJob::Open(const QString& printer, TRawLanguage language, const QSt
     transport_->Open(printer, RawDocumentName(language));
     open_ = true;
     if (!debugCopyPath.isEmpty()) {
-        debugCopy_ = std::make_unique<QSaveFile>(debugCopyPath);
-        if (!debugCopy_->open(QIODevice::WriteOnly))
+        debugCopy_ = std::make_unique<plat::AtomicFile>(debugCopyPath);
+        if (!debugCopy_->open())
             debugCopy_.reset();
     }
 }

@@ -9,10 +9,11 @@
 // system raises ERawPrintError with the print system's message, and the job
 // is then cancelled; a job that is destroyed while open is cancelled too.
 
+#include "AtomicFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -192,7 +193,7 @@ private:
     std::unique_ptr<IRawTransport> transport_;
     TRawLanguage language_ = TRawLanguage::ZPL2;
     QByteArray buffer_;
-    std::unique_ptr<QSaveFile> debugCopy_;
+    std::unique_ptr<plat::AtomicFile> debugCopy_;
     qint64 bytesWritten_ = 0;
     bool open_ = false;
     bool pageOpen_ = false;
