@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -213,7 +214,11 @@ void TZutUpdateCheckerDownloadThread::TransferWorkAt(int64_t current, double now
     Current = current;
     NowTime = now;
     if (DateTimeToSeconds(NowTime) - DateTimeToSeconds(SampleTime) >= 2) {
-        AvgSpeed = double(Current - BytesAtSample) / ((NowTime - SampleTime) * 86400.0);
+        // The clock counts milliseconds; rounding the day fraction back to
+        // them keeps 2 s from coming out a hair longer, which would turn an
+        // estimate of 8 s into 7.
+        const double seconds = std::round((NowTime - SampleTime) * 86400000.0) / 1000.0;
+        AvgSpeed = double(Current - BytesAtSample) / seconds;
         BytesAtSample = Current;
         SampleTime = NowTime;
     }
