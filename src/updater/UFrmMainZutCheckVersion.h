@@ -85,6 +85,8 @@ public:
     // True once FormCreate found a missing value: no sequence will run.
     bool IsEnding() const { return ending_; }
     bool IsWorkerRunning() const;
+    // Copies the installer log's new lines into the status box.
+    void jvtLogReaderTimer();
 
     QWidget* pnlPrincipal;
     QPlainTextEdit* mmStatus;
@@ -108,7 +110,6 @@ private:
     void FormShow();
     void jvtDownloadExecute();
     void RunSequence();
-    void jvtLogReaderTimer();
     void tmrFecharTimer();
     void CheckerLog(const QString& msg);
     void CheckerDownloadProgress(int64_t total, int64_t current, int64_t elapsedSeconds, int64_t estimatedSeconds,
