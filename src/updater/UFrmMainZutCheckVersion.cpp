@@ -222,7 +222,7 @@ TfrmMainChecarVersao::TfrmMainChecarVersao(TfrmMain* backdrop, TWexfoldSite site
     mmStatus->setObjectName(QStringLiteral("mmStatus"));
     mmStatus->setReadOnly(true);
     mmStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     body->addWidget(mmStatus, 1);
     auto* labels = new QHBoxLayout;
     lblProgress = new QLabel(QStringLiteral("Esperando"), this);
