@@ -9,10 +9,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("wexfold"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(164, 208, 255));
-    setPalette(pal);
+    SetBackground(this, BackdropColour());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -31,6 +28,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Label1->setFont(big);
     layout->addWidget(Image1, 1);
     layout->addWidget(Label1, 0);
+}
+
+void TfrmMain::SetBackground(QWidget* widget, const QColor& colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, colour);
+    widget->setPalette(pal);
 }
 
 void TfrmMain::SetCentredChild(QWidget* child)

@@ -21,6 +21,11 @@ public:
     void LockInput();
     void UnlockInput();
 
+    // The updater's blue.
+    static QColor BackdropColour() { return QColor(164, 208, 255); }
+    // Fills `widget` with `colour` behind its children.
+    static void SetBackground(QWidget* widget, const QColor& colour);
+
     QLabel* Image1;
     QLabel* Label1;
 

@@ -190,10 +190,7 @@ TfrmMainChecarVersao::TfrmMainChecarVersao(TfrmMain* backdrop, TWexfoldSite site
 
     setWindowTitle(QStringLiteral("wexfold - Atualizador Automático"));
     setFixedSize(476, 334);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(164, 208, 255));
-    setPalette(pal);
+    TfrmMain::SetBackground(this, TfrmMain::BackdropColour());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -201,10 +198,7 @@ TfrmMainChecarVersao::TfrmMainChecarVersao(TfrmMain* backdrop, TWexfoldSite site
 
     pnlPrincipal = new QWidget(this);
     pnlPrincipal->setObjectName(QStringLiteral("pnlPrincipal"));
-    pnlPrincipal->setAutoFillBackground(true);
-    QPalette white = pnlPrincipal->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnlPrincipal->setPalette(white);
+    TfrmMain::SetBackground(pnlPrincipal, Qt::white);
     pnlPrincipal->setFixedHeight(48);
     auto* panelLayout = new QHBoxLayout(pnlPrincipal);
     auto* caption = new QLabel(QStringLiteral("Atualizador Automático"), pnlPrincipal);
@@ -458,62 +452,59 @@ void TfrmMainChecarVersao::jvtDownloadExecute()
     }
 }
 
+bool TfrmMainChecarVersao::PreparePackage(const QString& appName, const QString& package, const QString& label,
+                                          const std::function<void()>& ask)
+{
+    TZutUpdateChecker& c = *Checker;
+    c.SetAppName(appName);
+    c.PackageName = package;
+    c.LocalVersion = ReadLocalVersion(package);
+    AddStatusLine(label + QStringLiteral(" [Local] ") + c.LocalVersion);
+    ask();
+    AddStatusLine(label + QStringLiteral(" [wexfold] ") + c.LatestVersion);
+    if (!c.IsNewerAvailable())
+        return false;
+    c.StartDownload();
+    return c.IsInstallerAvailable();
+}
+
+void TfrmMainChecarVersao::EndSequence(const QString& message, bool error)
+{
+    UpdateState.store(2);
+    ShowBox(message, error);
+    if (!error)
+        StartUpdateScript();
+    QuitRequested.store(true);
+}
+
 void TfrmMainChecarVersao::RunSequence()
 {
     TZutUpdateChecker& c = *Checker;
-
-    c.SetAppName(kDllsAppName);
-    c.PackageName = kDllsPackage;
-    c.LocalVersion = ReadLocalVersion(kDllsPackage);
-    AddStatusLine(QStringLiteral("Versão Dlls-Locais [Local] ") + c.LocalVersion);
-    c.CheckVersions();
-    AddStatusLine(QStringLiteral("Versão Dlls-Locais [wexfold] ") + c.LatestVersion);
-    if (c.IsNewerAvailable()) {
-        c.StartDownload();
-        if (c.IsInstallerAvailable()) {
-            QString log;
-            const int outcome = InstallAndFollowLog(log);
-            if (outcome != 0 || !log.contains(kInstallDone)) {
-                UpdateState.store(2);
-                ShowBox(QStringLiteral("Houve um erro na atualização das Dlls Locais!"), true);
-                QuitRequested.store(true);
-                return;
-            }
+    QString log;
+    if (PreparePackage(kDllsAppName, kDllsPackage, QStringLiteral("Versão Dlls-Locais"), [&c] { c.CheckVersions(); })) {
+        if (InstallAndFollowLog(log) != 0 || !log.contains(kInstallDone)) {
+            EndSequence(QStringLiteral("Houve um erro na atualização das Dlls Locais!"), true);
+            return;
         }
     }
     LogLineCount.store(0);
 
-    c.SetAppName(kMainAppName);
-    c.PackageName = kMainPackage;
-    c.LocalVersion = ReadLocalVersion(kMainPackage);
-    AddStatusLine(QStringLiteral("Tandrel [Local] ") + c.LocalVersion);
-    c.FetchNewVersion();
-    AddStatusLine(QStringLiteral("Tandrel [wexfold] ") + c.LatestVersion);
-    if (!c.IsNewerAvailable())
+    if (!PreparePackage(kMainAppName, kMainPackage, QStringLiteral("Tandrel"), [&c] { c.FetchNewVersion(); }))
         return;
-    c.StartDownload();
-    if (!c.IsInstallerAvailable())
-        return;
-    QString log;
     const int outcome = InstallAndFollowLog(log);
     if (outcome == 2)
         return;
-    if (outcome == 0 && log.contains(kInstallDone)) {
-        try {
-            c.ConfirmVersionUpdated();
-        } catch (const EZutError& e) {
-            AddStatusLine(QString::fromLatin1(e.kindName()) + QStringLiteral(": ") + e.message());
-            return;
-        }
-        UpdateState.store(2);
-        ShowBox(QStringLiteral("Atualização realizada com sucesso."), false);
-        StartUpdateScript();
-        QuitRequested.store(true);
+    if (outcome != 0 || !log.contains(kInstallDone)) {
+        EndSequence(QStringLiteral("Houve um erro na atualização do Tandrel!"), true);
         return;
     }
-    UpdateState.store(2);
-    ShowBox(QStringLiteral("Houve um erro na atualização do Tandrel!"), true);
-    QuitRequested.store(true);
+    try {
+        c.ConfirmVersionUpdated();
+    } catch (const EZutError& e) {
+        AddStatusLine(QString::fromLatin1(e.kindName()) + QStringLiteral(": ") + e.message());
+        return;
+    }
+    EndSequence(QStringLiteral("Atualização realizada com sucesso."), false);
 }
 
 void TfrmMainChecarVersao::StartUpdateScript()

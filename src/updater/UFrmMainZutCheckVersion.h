@@ -110,6 +110,12 @@ private:
     void FormShow();
     void jvtDownloadExecute();
     void RunSequence();
+    // Sets the checker up for one package, asks for its newest version and
+    // downloads a newer one; true when its installer is there to run.
+    bool PreparePackage(const QString& appName, const QString& package, const QString& label,
+                        const std::function<void()>& ask);
+    // Input free, the box, on success the script; then the program ends.
+    void EndSequence(const QString& message, bool error);
     void tmrFecharTimer();
     void CheckerLog(const QString& msg);
     void CheckerDownloadProgress(int64_t total, int64_t current, int64_t elapsedSeconds, int64_t estimatedSeconds,

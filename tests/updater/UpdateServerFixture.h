@@ -7,6 +7,7 @@
 // python3 programs in a private temporary folder.
 
 #include "TestSupport.h"
+#include "zutCheckUpdates.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <sys/wait.h>
 
 namespace updtest {
@@ -237,6 +239,49 @@ public:
     Pki trusted, untrusted;
     SigningKey key, otherKey;
     UpdateServer server;
+};
+
+// Base of the tests that talk to the server: one environment per suite.
+class ServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        env_ = std::make_unique<ServiceEnvironment>();
+        skip_ = env_->setUp();
+    }
+    static void TearDownTestSuite() { env_.reset(); }
+
+    // Subclasses call this first and return when IsSkipped().
+    void SetUp() override
+    {
+        if (!skip_.isEmpty())
+            GTEST_SKIP() << skip_.toStdString();
+    }
+
+    UpdateServer& server() { return env_->server; }
+
+    static inline std::unique_ptr<ServiceEnvironment> env_;
+    static inline QString skip_;
+};
+
+// A checker on its own program folder that talks to the server.
+class CheckerServiceTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        if (IsSkipped())
+            return;
+        folder_ = std::make_unique<testsupport::TempDir>();
+        checker_ = std::make_unique<zut::TZutUpdateChecker>(nullptr, folder_->path());
+        checker_->UrlApi = server().base();
+        checker_->UrlPackages = server().base() + QStringLiteral("pkgs/");
+        checker_->CaFile = env_->trusted.caCert;
+        server().setRoutes({});
+    }
+
+    std::unique_ptr<testsupport::TempDir> folder_;
+    std::unique_ptr<zut::TZutUpdateChecker> checker_;
 };
 
 } // namespace updtest

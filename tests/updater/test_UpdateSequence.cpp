@@ -124,19 +124,13 @@ private:
 
 enum class Installer { Good, NoMarker, NoLog };
 
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public updtest::ServiceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        env_ = std::make_unique<updtest::ServiceEnvironment>();
-        skip_ = env_->setUp();
-    }
-    static void TearDownTestSuite() { env_.reset(); }
-
     void SetUp() override
     {
-        if (!skip_.isEmpty())
-            GTEST_SKIP() << skip_.toStdString();
+        ServiceTest::SetUp();
+        if (IsSkipped())
+            return;
         dir_ = std::make_unique<testsupport::TempDir>();
         quits_ = 0;
         locked_ = false;
@@ -191,7 +185,6 @@ protected:
             plat::setMessageBoxHandler(previousBoxes_);
     }
 
-    UpdateServer& server() { return env_->server; }
 
     // Puts a signed stub installer for `package` on the package server.
     void publish(const QString& package, const QString& version, Installer kind, const updtest::SigningKey& key)
@@ -264,8 +257,6 @@ protected:
     }
 
     static constexpr const char* kToken = "tok-3f9a-segredo";
-    static std::unique_ptr<updtest::ServiceEnvironment> env_;
-    static QString skip_;
     std::unique_ptr<testsupport::TempDir> dir_;
     QString prog_, calls_;
     QJsonObject routes_;
@@ -282,8 +273,6 @@ protected:
     QStringList status_;
 };
 
-std::unique_ptr<updtest::ServiceEnvironment> SequenceTest::env_;
-QString SequenceTest::skip_;
 
 } // namespace
 

@@ -17,45 +17,26 @@ using updtest::UpdateServer;
 
 namespace {
 
-class CheckerTest : public ::testing::Test {
+class CheckerTest : public updtest::CheckerServiceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        env_ = std::make_unique<updtest::ServiceEnvironment>();
-        skip_ = env_->setUp();
-    }
-    static void TearDownTestSuite() { env_.reset(); }
-
     void SetUp() override
     {
-        if (!skip_.isEmpty())
-            GTEST_SKIP() << skip_.toStdString();
-        folder_ = std::make_unique<testsupport::TempDir>();
-        checker_ = std::make_unique<TZutUpdateChecker>(nullptr, folder_->path());
-        checker_->UrlApi = server().base();
-        checker_->UrlPackages = server().base() + QStringLiteral("pkgs/");
+        CheckerServiceTest::SetUp();
+        if (IsSkipped())
+            return;
         checker_->PackagesDir = folder_->file("pacotes");
-        checker_->CaFile = env_->trusted.caCert;
         checker_->Token = QStringLiteral("segredo-do-token");
         checker_->PackageName = QStringLiteral("Tandrel-DllsLocais");
         checker_->onLog = [this](TZutUpdateChecker*, const QString& m) { log_ << m; };
-        server().setRoutes({});
         before_ = server().requests().size();
     }
 
-    UpdateServer& server() { return env_->server; }
     QList<updtest::Request> newRequests() { return server().requests().mid(before_); }
 
-    static std::unique_ptr<updtest::ServiceEnvironment> env_;
-    static QString skip_;
-    std::unique_ptr<testsupport::TempDir> folder_;
-    std::unique_ptr<TZutUpdateChecker> checker_;
     QStringList log_;
     qsizetype before_ = 0;
 };
 
-std::unique_ptr<updtest::ServiceEnvironment> CheckerTest::env_;
-QString CheckerTest::skip_;
 
 } // namespace
 
@@ -246,8 +227,9 @@ TEST_F(CheckerTest, VersionRepliesAreReadOnlyWhenTheyAreVersionNumbers)
         EXPECT_EQ(checker_->LatestVersion, c.latest) << c.body.toStdString();
         ASSERT_FALSE(log_.isEmpty());
         EXPECT_EQ(log_.last(), c.lastLog) << c.body.toStdString();
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(checker_->InstallerFile, "antes.exe") << c.body.toStdString();
+        }
     }
 }
 
@@ -390,8 +372,9 @@ TEST_F(CheckerTest, RunInstallerRunsOnlyAVerifiedInstaller)
         if (c.setup != Missing) {
             testsupport::writeAll(path, stubInstaller(record));
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            if (c.setup != Unsigned)
+            if (c.setup != Unsigned) {
                 ASSERT_TRUE((c.setup == OtherKey ? env_->otherKey : env_->key).sign(path));
+            }
         }
         if (c.setup == Tampered) {
             QFile f(path);

@@ -24,24 +24,14 @@ struct Progress {
     double speed;
 };
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public updtest::CheckerServiceTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        env_ = std::make_unique<updtest::ServiceEnvironment>();
-        skip_ = env_->setUp();
-    }
-    static void TearDownTestSuite() { env_.reset(); }
-
     void SetUp() override
     {
-        if (!skip_.isEmpty())
-            GTEST_SKIP() << skip_.toStdString();
-        folder_ = std::make_unique<testsupport::TempDir>();
-        checker_ = std::make_unique<TZutUpdateChecker>(nullptr, folder_->path());
-        checker_->UrlPackages = server().base() + "pkgs/";
+        CheckerServiceTest::SetUp();
+        if (IsSkipped())
+            return;
         checker_->PackagesDir = folder_->file("pacotes/sub");
-        checker_->CaFile = env_->trusted.caCert;
         checker_->PackageName = "Tandrel";
         checker_->LatestVersion = "5.0.0.1";
         checker_->InstallerFile = "Tandrel-update-5.0.0.1.exe";
@@ -68,10 +58,8 @@ protected:
         };
         testsupport::writeAll(folder_->file("wexfold.ini"), "[geral]\nultimoDownload=antigo.exe\n"
                                                             "versaoUltimoDownload=1.0\n");
-        server().setRoutes({});
     }
 
-    UpdateServer& server() { return env_->server; }
 
     // Serves `bytes` as the installer (and a signature beside it) at `rate`
     // bytes per second (0: as fast as possible).
@@ -98,10 +86,6 @@ protected:
 
     QString iniValue(const QString& key) { return plat::IniFile(folder_->file("wexfold.ini")).ReadString("geral", key); }
 
-    static std::unique_ptr<updtest::ServiceEnvironment> env_;
-    static QString skip_;
-    std::unique_ptr<testsupport::TempDir> folder_;
-    std::unique_ptr<TZutUpdateChecker> checker_;
     QString target_;
     QStringList log_;
     std::vector<Progress> progress_;
@@ -110,8 +94,6 @@ protected:
     bool offMain_ = false;
 };
 
-std::unique_ptr<updtest::ServiceEnvironment> DownloadTest::env_;
-QString DownloadTest::skip_;
 
 } // namespace
 
