@@ -1,6 +1,7 @@
 #include "UFrmMainWexfold.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -66,6 +67,9 @@ void TfrmMain::FormResize()
 
 void TfrmMain::LockInput()
 {
+    // Only X11 lets a window take the whole desktop's input.
+    if (QGuiApplication::platformName() != u"xcb")
+        return;
     if (QWidget::keyboardGrabber() != this)
         grabKeyboard();
     if (QWidget::mouseGrabber() != this)

@@ -255,7 +255,7 @@ TfrmMainChecarVersao::~TfrmMainChecarVersao()
     tmrFechar->stop();
     if (jvtDownload) {
         if (Checker)
-            Checker->CancelDownload();
+            Checker->Abort();
         // The worker may be waiting for this thread to show a line or a box.
         while (!jvtDownload->wait(QDeadlineTimer(20)))
             QCoreApplication::processEvents();
@@ -312,8 +312,7 @@ void TfrmMainChecarVersao::FormCreate()
         ending_ = true;
     }
     if (ending_) {
-        QMetaObject::invokeMethod(this, [this] { site_.quit ? site_.quit() : QCoreApplication::quit(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { EndProgram(); }, Qt::QueuedConnection);
         return;
     }
     jvtLogReader->start();
@@ -537,6 +536,16 @@ void TfrmMainChecarVersao::jvtLogReaderTimer()
     LogLineCount.store(int(lines.size()));
 }
 
+void TfrmMainChecarVersao::EndProgram()
+{
+    if (site_.quit) {
+        site_.quit();
+        return;
+    }
+    // Not quit(): that asks the windows first, and these refuse to close.
+    QCoreApplication::exit(0);
+}
+
 void TfrmMainChecarVersao::tmrFecharTimer()
 {
     const int state = UpdateState.load();
@@ -546,9 +555,6 @@ void TfrmMainChecarVersao::tmrFecharTimer()
         UnlockInput();
     if (QuitRequested.load()) {
         tmrFechar->stop();
-        if (site_.quit)
-            site_.quit();
-        else
-            QCoreApplication::quit();
+        EndProgram();
     }
 }

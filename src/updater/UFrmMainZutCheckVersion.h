@@ -117,6 +117,7 @@ private:
     // Input free, the box, on success the script; then the program ends.
     void EndSequence(const QString& message, bool error);
     void tmrFecharTimer();
+    void EndProgram();
     void CheckerLog(const QString& msg);
     void CheckerDownloadProgress(int64_t total, int64_t current, int64_t elapsedSeconds, int64_t estimatedSeconds,
                                  double avgSpeed);

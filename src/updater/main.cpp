@@ -3,7 +3,6 @@
 #include "UFrmMainWexfold.h"
 #include "UFrmMainZutCheckVersion.h"
 
-#include "MessageBox.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -29,7 +28,6 @@ void onTerminationSignal(int)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    plat::setMessageBoxHandler(std::make_shared<plat::QtMessageBoxHandler>());
 
     TfrmMain backdrop;
     // Owned by the backdrop, in which it lives.
@@ -46,9 +44,12 @@ int main(int argc, char** argv)
         for (int sig : {SIGTERM, SIGINT, SIGHUP})
             ::sigaction(sig, &sa, nullptr);
         notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, [window] {
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, [window, fd = fds[0]] {
+            char drained[16];
+            while (::read(fd, drained, sizeof drained) > 0) {
+            }
             window->UnlockInput();
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         });
     }
 

@@ -368,11 +368,25 @@ void TZutUpdateChecker::LoadConfig(const QString& iniPath)
 
 HttpsClient& TZutUpdateChecker::Client()
 {
+    std::lock_guard lock(clientLock_);
     if (!client_ || clientCaFile_ != CaFile) {
         client_ = std::make_unique<HttpsClient>(UserAgent, CaFile);
         clientCaFile_ = CaFile;
     }
+    if (aborted_.load())
+        client_->Cancel();
     return *client_;
+}
+
+void TZutUpdateChecker::Abort()
+{
+    aborted_.store(true);
+    {
+        std::lock_guard lock(clientLock_);
+        if (client_)
+            client_->Cancel();
+    }
+    CancelDownload();
 }
 
 QList<HttpHeader> TZutUpdateChecker::ServiceHeaders() const
@@ -499,6 +513,8 @@ void TZutUpdateChecker::StartDownload()
     {
         std::lock_guard lock(downloadLock_);
         Download = &download;
+        if (aborted_.load())
+            download.Cancel();
     }
     download.Execute();
     std::lock_guard lock(downloadLock_);

@@ -109,6 +109,9 @@ public:
     bool IsInstallerAvailable() const;
     void StartDownload();
     void CancelDownload();
+    // Ends the running service call or download at once and makes every
+    // later one fail: the program is being taken down. Any thread.
+    void Abort();
     bool RunInstaller();
     // Starts `file` with `parameters` (no shell) in `folder` (empty: the
     // file's own folder), with the token removed from its environment.
@@ -172,8 +175,10 @@ private:
 
     mutable std::mutex appNameLock_;
     QString appName_;
+    std::mutex clientLock_;
     std::unique_ptr<HttpsClient> client_;
     QString clientCaFile_;
+    std::atomic<bool> aborted_{false};
     std::mutex downloadLock_;
     TZutUpdateCheckerDownloadThread* Download = nullptr;
 };
