@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace zut;
@@ -488,4 +489,41 @@ TEST_F(SequenceTest, TheLogReaderCopiesEachLineOnce)
     testsupport::writeAll(log, "P\xf3s-instala\xe7\xe3o completa!\r\n");
     window->jvtLogReaderTimer();
     EXPECT_EQ(window->mmStatus->toPlainText(), "Pós-instalação completa!");
+}
+
+TEST(UpdaterProgram, EndsWhenAValueIsMissingAndWhenTerminated)
+{
+    // The windows refuse to close, so ending must not depend on them.
+    testsupport::TempDir dir;
+    const QString program = dir.file("wexfold");
+    ASSERT_TRUE(QFile::copy(RAVUNA_WEXFOLD_BIN, program));
+    testsupport::writeAll(dir.file("wexfold.ini"), "[geral]\nurlApi=https://127.0.0.1:9/\nurlPackages=https://127.0.0.1:9/\n");
+    struct Case {
+        const char* name;
+        bool token;
+        bool terminate;
+    };
+    for (const Case& c : {Case{"no token", false, false}, Case{"terminated while it runs", true, true}}) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("OAUTH_TOKEN");
+        if (c.token)
+            env.insert("OAUTH_TOKEN", "t");
+        p.setProcessEnvironment(env);
+        p.start(program, {"/codLicenca=1", "/versaoId=2"});
+        ASSERT_TRUE(p.waitForStarted());
+        if (c.terminate) {
+            EXPECT_FALSE(p.waitForFinished(2000)) << "ended without being told";
+            ::kill(pid_t(p.processId()), SIGTERM);
+        }
+        const bool ended = p.waitForFinished(15000);
+        if (!ended)
+            p.kill();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        p.waitForFinished();
+    }
 }
