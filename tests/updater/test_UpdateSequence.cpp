@@ -123,7 +123,7 @@ private:
     const bool& locked_;
 };
 
-enum class Installer { Good, NoMarker, NoLog };
+enum class Installer { Good, NoMarker, NoLog, Slow };
 
 class SequenceTest : public updtest::ServiceTest {
 protected:
@@ -195,7 +195,9 @@ protected:
         const QString file = folder + "/" + package + "-update-" + version + ".exe";
         QByteArray s = "#!/bin/sh\nlog=\nfor a in \"$@\"; do case \"$a\" in /log=*) log=\"${a#/log=}\";; esac; done\n"
                        "echo \"$log token=${OAUTH_TOKEN-unset} cwd=$(pwd)\" >> '" + calls_.toUtf8() + "'\n";
-        if (kind == Installer::Good)
+        if (kind == Installer::Slow)
+            s += "sleep 4\n";
+        if (kind == Installer::Good || kind == Installer::Slow)
             s += "printf '\\n\\n  \\nInstalando arquivos...\\nPós-instalação completa!\\nLog closed.\\n' > \"$log\"\n"
                  "echo novo > wexfoldNovo\n";
         else if (kind == Installer::NoMarker)
@@ -463,6 +465,20 @@ TEST_F(SequenceTest, TheSecondPackagesEndings)
         ASSERT_FALSE(lockCalls_.empty());
         EXPECT_FALSE(lockCalls_.back());
     }
+}
+
+TEST_F(SequenceTest, TheWatchdogFreesInputForGood)
+{
+    site_.watchdogSeconds = 1;
+    testsupport::writeAll(dir_->file("tandrel.ini"), "[Tandrel]\nAppVersion=5.0.0.1\n");
+    publish("Tandrel-DllsLocais", "3.1.0.7", Installer::Slow, env_->key);
+    runUpdater();
+    EXPECT_EQ(calls().size(), 1);
+    const auto firstFree = std::find(lockCalls_.begin(), lockCalls_.end(), false);
+    ASSERT_NE(firstFree, lockCalls_.end());
+    EXPECT_EQ(std::count(firstFree, lockCalls_.end(), true), 0) << "input blocked again after the watchdog";
+    // Five seconds of work would otherwise have blocked input every second.
+    EXPECT_LE(std::count(lockCalls_.begin(), firstFree, true), 2);
 }
 
 TEST_F(SequenceTest, TheLogReaderCopiesEachLineOnce)
