@@ -31,6 +31,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     layout->addWidget(Label1, 0);
 }
 
+TfrmMain::~TfrmMain()
+{
+    // The updater window frees input through the backdrop as it goes, so it
+    // must go while the backdrop is still whole.
+    delete child_.data();
+    UnlockInput();
+}
+
 void TfrmMain::SetBackground(QWidget* widget, const QColor& colour)
 {
     widget->setAutoFillBackground(true);

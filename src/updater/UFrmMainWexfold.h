@@ -5,12 +5,14 @@
 // user not to work while the update runs. It cannot be closed.
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
     // The window kept centred on the backdrop.
     void SetCentredChild(QWidget* child);
@@ -35,5 +37,5 @@ protected:
 
 private:
     void FormResize();
-    QWidget* child_ = nullptr;
+    QPointer<QWidget> child_;
 };
