@@ -5,6 +5,7 @@
 #include "UFileStreamer.h"
 #include "UFrmCompilerPreview.h"
 #include "ULabel.h"
+#include "ULabelFile.h"
 #include "UPPLADedicatePrint.h"
 #include "UPreviewDedicatePrint.h"
 #include "UPrintManQuorvel.h"
@@ -64,10 +65,6 @@ TCompilerDataModule::~TCompilerDataModule()
 
 void TCompilerDataModule::OpenLabelFile(const QString& path)
 {
-    TFileStreamer& fs = GetFileStreamer();
-    fs.FileName = path;
-    fs.LoadFromFile();
-
     // Every label starts from a fresh document, query and connection, so
     // nothing of the label opened before (in a listing) carries over.
     FDocument = nullptr;
@@ -82,13 +79,11 @@ void TCompilerDataModule::OpenLabelFile(const QString& path)
     ui->SetDesignPrintRes(false);
     doc->SetDesignSurface(std::move(surface));
 
-    fs.ReadObject(*doc);
-    fs.ReadObject(doc->Page());
-    fs.ReadObject(doc->Body());
-    fs.ReadObject(*ui);
-    fs.ReadObject(GetScripting());
-    if (TResultSetManager* rs = doc->Manager())
-        fs.ReadObject(*rs);
+    TLabelFileParts parts;
+    parts.Surface = ui;
+    parts.Database = doc->Manager();
+    parts.Scripting = &GetScripting();
+    LoadLabelFile(GetFileStreamer(), path, *doc, parts);
     ui->PaintingLocked = false;
     FDocument = doc;
     FRunStoredQuery = true;

@@ -8,6 +8,7 @@
 #include "UConst.h"
 #include "UFileStreamer.h"
 #include "ULabel.h"
+#include "ULabelFile.h"
 #include "UResultsetMan.h"
 #include "UScript.h"
 #include "USqlConnection.h"
@@ -88,14 +89,10 @@ inline void writeLabel(const QString& path, const LabelSpec& spec)
     rs.SQLText = spec.sql;
 
     TFileStreamer fs;
-    fs.NewDocument();
-    fs.AppendObject(doc);
-    fs.AppendObject(doc.Page());
-    fs.AppendObject(doc.Body());
-    fs.AppendObject(scripting);
-    fs.AppendObject(rs);
-    fs.FileName = path;
-    fs.SaveToFile();
+    TLabelFileParts parts;
+    parts.Database = &rs;
+    parts.Scripting = &scripting;
+    SaveLabelFile(fs, path, doc, parts);
 }
 
 struct ProcessResult {
