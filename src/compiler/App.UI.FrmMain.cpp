@@ -90,8 +90,10 @@ void TFrmCAMain::ParseCommandLine(const QStringList& args)
             }
             ++i;
         } else if (arg == u"-c") {
-            if (i + 1 < n)
-                FUseFileConnection = args.at(i + 1).toUpper() != u"U";
+            // Only "U" changes the connection mode; any other value leaves
+            // it as an earlier "-c" set it.
+            if (i + 1 < n && args.at(i + 1).toUpper() == u"U")
+                FUseFileConnection = false;
             if (i + 2 < n)
                 SplitQuoted(args.at(i + 2), QLatin1Char(' '), QLatin1Char('\''), FConnParts);
             i += 2;

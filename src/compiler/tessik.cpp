@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <csignal>
+
 namespace {
 
 constexpr char kMsgNoDisplay[] = "Não há tela para mostrar a janela de impressão.";
@@ -40,8 +42,10 @@ bool hasDisplay()
 
 int main(int argc, char** argv)
 {
-    // Taken before the application sees them: it would remove arguments it
-    // knows itself ("-style", "-platform", ...) from the list.
+    // A caller that stops reading must not turn the run's exit code into
+    // a signal; what cannot be written is lost.
+    std::signal(SIGPIPE, SIG_IGN);
+
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -50,7 +54,10 @@ int main(int argc, char** argv)
                                                                          : qgetenv("QT_QPA_PLATFORM") == "offscreen";
     if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The toolkit gets only the program name: "-platform", "-display" and
+    // the like are a caller's label file names or values here, not options.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductTitle));
 
     InitializeProgramValues();

@@ -44,7 +44,23 @@ TEST(SplitQuoted, AppendsBehindEarlierParts)
     TFrmCAMain run(nullptr, [](const QString&) {});
     run.ParseCommandLine({"x.lfx", "-c", "U", "f lib", "-c", "A", "vendor db"});
     EXPECT_EQ(run.FConnParts, QStringList({"f", "lib", "vendor", "db"}));
-    EXPECT_TRUE(run.FUseFileConnection);
+    EXPECT_FALSE(run.FUseFileConnection);
+
+    struct Case {
+        QStringList args;
+        bool useFile;
+    };
+    const std::vector<Case> cases = {
+        {{"x.lfx"}, true},
+        {{"x.lfx", "-c", "u"}, false},
+        {{"x.lfx", "-c", "A", "s"}, true},
+        {{"x.lfx", "-c", "X", "s"}, true},
+        {{"x.lfx", "-C", "U", "s"}, false},
+    };
+    for (const Case& c : cases) {
+        run.ParseCommandLine(c.args);
+        EXPECT_EQ(run.FUseFileConnection, c.useFile) << c.args.join(' ').toStdString();
+    }
 }
 
 class ApplyConnection : public ::testing::Test {

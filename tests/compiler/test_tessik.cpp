@@ -128,6 +128,8 @@ TEST_F(Tessik, ArgumentsGiveTheirOutputAndExitCode)
         {"-m skips its value even when it is a switch", {"@two.lfx", "-m", "-gc"}, kNoDriver, 3},
         {"-sc value is skipped", {"@two.lfx", "-sc", "-gc"}, kNoDriver, 3},
         {"-c skips two arguments", {"@two.lfx", "-c", "U", "-gc"}, kNoDriver, 3},
+        {"toolkit options are ordinary arguments", {"-platform", "xcb"}, "Arquivo nao encontrado\r\n", 1},
+        {"unknown arguments are ignored", {"@two.lfx", "-reverse", "-gc", "extra"}, kTwoConstants, 0},
         {"empty folder: one empty line", {"@empty", "-li"}, "\r\n", 0},
         {"missing folder: one empty line", {"@nowhere", "-li"}, "\r\n", 0},
     };
