@@ -117,6 +117,16 @@ protected:
         return db;
     }
 
+    // One field object per product name, in name order.
+    static LabelSpec productLabel()
+    {
+        LabelSpec spec;
+        spec.fieldObject = true;
+        spec.text = "NOME";
+        spec.sql = "SELECT NOME FROM PRODUTOS ORDER BY NOME";
+        return spec;
+    }
+
     QString connStr(const testsupport::TempDatabase& db) const
     {
         return "getSQLDriverINTERBASE dbxint.dll fbclient.dll '" + db.path() + "' SYSDBA x";
@@ -172,10 +182,7 @@ TEST_F(CompilerRun, FailedConnectAndYesPrintsWithoutDataAndConstantsFromTheComma
 TEST_F(CompilerRun, CommandLineConnectionRunsTheStoredQuery)
 {
     const auto db = products(3);
-    LabelSpec spec;
-    spec.fieldObject = true;
-    spec.text = "NOME";
-    spec.sql = "SELECT NOME FROM PRODUTOS ORDER BY NOME";
+    LabelSpec spec = productLabel();
     const QString file = label("a.lfx", spec);
     db->conn.Close();
     const RunResult r = run({file, "-m", "Z", "-c", "U", connStr(*db)});
@@ -190,10 +197,7 @@ TEST_F(CompilerRun, LabelConnectionIsKeptInModeAAndReplacedInModeU)
 {
     const auto db = products(2);
     const auto other = products(0);
-    LabelSpec spec;
-    spec.fieldObject = true;
-    spec.text = "NOME";
-    spec.sql = "SELECT NOME FROM PRODUTOS";
+    LabelSpec spec = productLabel();
     spec.connection = &db->conn;
     const QString file = label("a.lfx", spec);
     db->conn.Close();
@@ -235,10 +239,7 @@ TEST_F(CompilerRun, CancelledSettingsPrintNothingAndStillSucceed)
 
 TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)
 {
-    LabelSpec spec;
-    spec.fieldObject = true;
-    spec.text = "NOME";
-    spec.sql = "SELECT NOME FROM PRODUTOS";
+    LabelSpec spec = productLabel();
     for (const int rows : {14, 15}) {
         SCOPED_TRACE(rows);
         const auto db = products(rows);
@@ -297,10 +298,7 @@ TEST_P(CompilerCups, RawJobReachesTheQueueByteForByte)
         << error.toStdString();
 
     const auto db = products(2);
-    LabelSpec spec;
-    spec.fieldObject = true;
-    spec.text = "NOME";
-    spec.sql = "SELECT NOME FROM PRODUTOS ORDER BY NOME";
+    LabelSpec spec = productLabel();
     const QString file = label("a.lfx", spec);
     db->conn.Close();
     const QStringList args{file, "-m", GetParam().mode, "-c", "U", connStr(*db)};
