@@ -4,6 +4,7 @@
 // and a run of the compiler program as a process.
 
 #include "TestSupport.h"
+#include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
 #include "UConst.h"
 #include "UFileStreamer.h"
@@ -40,6 +41,8 @@ struct LabelSpec {
     // fields.
     QString text = QStringLiteral("Texto");
     bool fieldObject = false; // a field object on `text` instead
+    // A Code 128 barcode of this field under the text, when not empty.
+    QString barcodeField;
     QString sql;
     // Stored as the label's own connection when open.
     TSqlConnection* connection = nullptr;
@@ -73,6 +76,14 @@ inline void writeLabel(const QString& path, const LabelSpec& spec)
             field->SetFieldName(spec.text);
         else if (auto* text = dynamic_cast<TTextObject*>(obj))
             text->Text = spec.text;
+    }
+    if (!spec.barcodeField.isEmpty()) {
+        auto* bc = static_cast<TBarcodeObject2*>(doc.Body().Add(std::make_unique<TBarcodeObject2>(doc.Body())));
+        bc->SetKind(bkCode128B);
+        bc->SetModule(0.4f);
+        bc->InputKind = TBarcodeInputKind::ikDB;
+        bc->Input = spec.barcodeField;
+        bc->SetBounds({4, 12, 56, 28});
     }
 
     TScripting scripting;

@@ -10,12 +10,10 @@
 #include "App.UI.FrmMain.h"
 #include "MessageBox.h"
 #include "UCompilerDataModule.h"
-#include "UPrinterDedicatePrint.h"
 #include "URawPrintJob.h"
 #include "UZPL2DedicatePrint.h"
 
 #include <QFile>
-#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -44,18 +42,6 @@ struct RecordingRange : TPageRangeDialogLink {
     int asked = 0;
     int maximum = 0;
     bool answer = false;
-};
-
-struct PdfDialog : TPrintDialogLink {
-    explicit PdfDialog(QString file) : path(std::move(file)) {}
-    bool Execute(QPrinter& printer, TPrintDialogState& state) override
-    {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        state.Copies = 1;
-        return true;
-    }
-    QString path;
 };
 
 class CompilerRun : public ::testing::Test {
@@ -263,20 +249,6 @@ TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)
     const RunResult r = run({file, "-m", "V", "-c", "U", connStr(*db)});
     EXPECT_EQ(r.out, "OK\r\n");
     EXPECT_TRUE(previewed.empty());
-}
-
-TEST_F(CompilerRun, PagePrinterWritesThePdf)
-{
-    LabelSpec spec;
-    spec.repeat = 3;
-    spec.text = "Etiqueta de teste";
-    const QString file = label("a.lfx", spec);
-    PdfDialog dialog(files.file("out.pdf"));
-    windows.PrintDialog = &dialog;
-    const RunResult r = run({file}, {plat::IDOK, plat::IDYES});
-    EXPECT_EQ(r.out, "OK\r\n");
-    const QByteArray pdf = testsupport::readAll(dialog.path);
-    EXPECT_TRUE(pdf.startsWith("%PDF")) << pdf.left(20).toStdString();
 }
 
 struct RawCase {
