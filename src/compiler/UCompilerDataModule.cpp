@@ -4,6 +4,7 @@
 #include "UEPLDedicatePrint.h"
 #include "UFileStreamer.h"
 #include "UFrmCompilerPreview.h"
+#include "UFrmCompilerPrinting.h"
 #include "ULabel.h"
 #include "ULabelFile.h"
 #include "UPPLADedicatePrint.h"
@@ -16,7 +17,6 @@
 #include "UZPL2DedicatePrint.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 namespace {
 
@@ -170,7 +170,12 @@ void TCompilerDataModule::runPrint(TCompilerMode mode)
     TPrintManager& pm = GetPrintManager();
     // No settings file: no diagnostic log, no debug images.
     pm.SetSettingsReader([](const QString&, bool) { return false; });
-    pm.OnProgress = [](TPrintManager&, bool&, int) { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    TFrmCompilerPrinting progress;
+    pm.OnProgress = [&progress](TPrintManager&, bool& abort, int percent) { progress.PrintProgress(abort, percent); };
+    // The window only lives for this job: the manager must not call it
+    // afterwards.
+    const TScopeExit forget([&pm] { pm.OnProgress = nullptr; });
+    progress.show();
     const bool connected = FConnection.Connected();
     TGLabel& label = *FDocument;
     const auto run = [&](std::unique_ptr<TBaseDedicatePrint> target) {
@@ -197,6 +202,7 @@ void TCompilerDataModule::runPrint(TCompilerMode mode)
         if (run(std::move(target))) {
             pm.Finish();
             FPrinting = false;
+            progress.close();
             if (FWindows.ShowPreview)
                 FWindows.ShowPreview(pages.Pages());
             else

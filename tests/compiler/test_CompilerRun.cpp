@@ -10,10 +10,14 @@
 #include "App.UI.FrmMain.h"
 #include "MessageBox.h"
 #include "UCompilerDataModule.h"
+#include "UFrmCompilerPrinting.h"
 #include "URawPrintJob.h"
 #include "UZPL2DedicatePrint.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,30 @@ TEST_F(CompilerRun, CancelledSettingsPrintNothingAndStillSucceed)
     EXPECT_EQ(r.out, "OK\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(capture->opened, 0);
+}
+
+TEST_F(CompilerRun, AbortButtonStopsTheJobWithoutFailing)
+{
+    const auto db = products(3);
+    const QString file = label("a.lfx", productLabel());
+    db->conn.Close();
+    QString shownMessage;
+    windows.Thermal.RunDialog = [&shownMessage](QDialog&) {
+        // The progress window is up while the settings are asked for.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TFrmCompilerPrinting*>(w); progress && progress->isVisible()) {
+                shownMessage = progress->lblMsg->text();
+                progress->btnAbort->click();
+            }
+        return true;
+    };
+    const RunResult r = run({file, "-m", "Z", "-c", "U", connStr(*db)});
+    EXPECT_EQ(shownMessage, "Aguardando...");
+    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(capture->data.contains("P3"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFrmCompilerPrinting*>(w)) << "the progress window outlived its job";
 }
 
 TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "UCompilerDataModule.h"
 #include "UFrmCompilerPreview.h"
+#include "UFrmCompilerPrinting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,5 +45,13 @@ int main(int argc, char** argv)
         run.FormShow({file, QStringLiteral("-m"), QStringLiteral("V")});
     }
     plat::setMessageBoxHandler(nullptr);
-    return written == 1 ? 0 : 1;
+
+    TFrmCompilerPrinting printing;
+    bool abort = false;
+    printing.show();
+    printing.PrintProgress(abort, 40);
+    QApplication::processEvents();
+    if (printing.grab().save(out + QStringLiteral("/tessik-printing.png")))
+        ++written;
+    return written == 2 ? 0 : 1;
 }
