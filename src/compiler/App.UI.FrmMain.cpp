@@ -249,14 +249,19 @@ void TFrmCAMain::ListFilesByExt(const QString& folder, const QString& extension,
         list << base + name;
 }
 
+QString ExceptionMessage(const std::exception& e)
+{
+    if (const auto* script = dynamic_cast<const EScriptError*>(&e))
+        return script->Message();
+    return QString::fromUtf8(e.what());
+}
+
 QString TFrmCAMain::FailureMessage(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const EScriptError& e) {
-        return e.Message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return ExceptionMessage(e);
     } catch (...) {
         return QStringLiteral("Erro desconhecido.");
     }

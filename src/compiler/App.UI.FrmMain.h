@@ -57,6 +57,9 @@ public:
     virtual void Print(TCompilerMode mode) = 0;
 };
 
+// The user's message of a failure.
+QString ExceptionMessage(const std::exception& e);
+
 // Where the run writes: one text per call, followed by CRLF, flushed.
 using TCompilerWriter = std::function<void(const QString& text)>;
 

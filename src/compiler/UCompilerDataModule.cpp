@@ -24,13 +24,6 @@ constexpr char kMsgNoConnection[] = "Nenhuma conexão configurada.";
 constexpr char kMsgConnectFailed[] = "Não foi possível se conectar ao banco de dados, o seguinte erro foi retornado:";
 constexpr char kMsgPrintFailed[] = "Falha na impressão!";
 
-QString messageOf(const std::exception& e)
-{
-    if (const auto* s = dynamic_cast<const EScriptError*>(&e))
-        return s->Message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 bool TCompilerPageRange::Execute(TPageRangeModel& model)
@@ -115,7 +108,7 @@ QString TCompilerDataModule::TryConnect()
         QCoreApplication::processEvents();
         FConnection.Open();
     } catch (const std::exception& e) {
-        failure = messageOf(e);
+        failure = ExceptionMessage(e);
     }
     if (!failure.isEmpty()) {
         plat::messageBoxHandler().show(QString::fromUtf8(kMsgConnectFailed) + QStringLiteral("\r\n") + failure,
@@ -140,7 +133,7 @@ void TCompilerDataModule::ActionExecSQL()
         rs->Open();
     } catch (const std::exception& e) {
         if (!FRunStoredQuery)
-            plat::messageBoxHandler().show(QStringLiteral("Erro na consulta SQL.\r\n") + messageOf(e), QString(),
+            plat::messageBoxHandler().show(QStringLiteral("Erro na consulta SQL.\r\n") + ExceptionMessage(e), QString(),
                                            plat::MB_ICONERROR);
     }
 }
@@ -157,7 +150,7 @@ void TCompilerDataModule::Print(TCompilerMode mode)
     } catch (const std::exception& e) {
         pm.Finish();
         FPrinting = false;
-        plat::messageBoxHandler().show(QString::fromUtf8(kMsgPrintFailed) + QStringLiteral("\r\n") + messageOf(e),
+        plat::messageBoxHandler().show(QString::fromUtf8(kMsgPrintFailed) + QStringLiteral("\r\n") + ExceptionMessage(e),
                                        QStringLiteral("Impressão"), plat::MB_ICONERROR);
         throw;
     }

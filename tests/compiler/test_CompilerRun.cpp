@@ -183,6 +183,22 @@ TEST_F(CompilerRun, CommandLineConnectionRunsTheStoredQuery)
         EXPECT_TRUE(capture->data.contains(name)) << name;
 }
 
+TEST_F(CompilerRun, BrokenStoredQueryStaysQuietAtConnectAndFailsThePrint)
+{
+    const auto db = products(3);
+    LabelSpec spec = productLabel();
+    spec.sql = "SELECT NADA FROM NENHUMA";
+    const QString file = label("a.lfx", spec);
+    db->conn.Close();
+    const RunResult r = run({file, "-m", "Z", "-c", "U", connStr(*db)});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.out.contains("NENHUMA")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("OK"));
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_TRUE(r.boxes[0].text.startsWith("Falha na impressão!\r\n"));
+    EXPECT_EQ(capture->opened, 0);
+}
+
 TEST_F(CompilerRun, LabelConnectionIsKeptInModeAAndReplacedInModeU)
 {
     const auto db = products(2);
