@@ -1,0 +1,144 @@
+// The backup tool against the common command-line zip tools on the same
+// tree, at the same compression level: 10,000 files, 300 MB of text and
+// random data. The tool runs as the user gets it, window and progress bars
+// included (offscreen).
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kFiles = 10000;
+constexpr qint64 kBytes = 300LL * 1024 * 1024;
+
+struct Tree {
+    QTemporaryDir dir;
+    QString src() const { return dir.filePath("tree"); }
+    QString archive() const { return dir.filePath("tree.zip"); }
+
+    Tree()
+    {
+        std::mt19937_64 rng(42);
+        static const char* words[] = {"etiqueta", "código", "produto", "lote", "validade", "preço", "caixa",
+                                      "endereço", "1234567890", "<campo nome=\"x\"/>", "\r\n"};
+        const qint64 avg = kBytes / kFiles;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString folder = QStringLiteral("%1/d%2/e%3").arg(src()).arg(i % 20).arg(i % 7);
+            QDir().mkpath(folder);
+            const qint64 size = avg / 2 + qint64(rng() % quint64(avg));
+            QByteArray data;
+            data.reserve(size);
+            if (i % 2 == 0) {
+                while (data.size() < size) {
+                    data += words[rng() % std::size(words)];
+                    data += ' ';
+                }
+                data.truncate(size);
+            } else {
+                data.resize(size);
+                for (qint64 k = 0; k + 8 <= size; k += 8) {
+                    const quint64 v = rng();
+                    memcpy(data.data() + k, &v, 8);
+                }
+            }
+            QFile f(QStringLiteral("%1/f%2.%3").arg(folder).arg(i).arg(i % 2 ? "bin" : "txt"));
+            f.open(QIODevice::WriteOnly);
+            f.write(data);
+        }
+    }
+};
+
+Tree& tree()
+{
+    static Tree t;
+    return t;
+}
+
+void run(benchmark::State& state, const QString& program, const QStringList& args, const QString& cwd = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    if (!cwd.isEmpty())
+        p.setWorkingDirectory(cwd);
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        state.SkipWithError(qPrintable(program + " failed: " + p.readAllStandardError()));
+}
+
+QString bokzan()
+{
+    return QCoreApplication::applicationDirPath() + "/bokzan";
+}
+
+void BM_Backup(benchmark::State& state, bool ours)
+{
+    Tree& t = tree();
+    const QString zip = QStandardPaths::findExecutable("zip");
+    if (!ours && zip.isEmpty()) {
+        state.SkipWithError("zip is not installed");
+        return;
+    }
+    const QString out = t.dir.filePath(ours ? "ours.zip" : "theirs.zip");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(out);
+        state.ResumeTiming();
+        if (ours)
+            run(state, bokzan(), {"/backup", t.src(), out});
+        else
+            run(state, zip, {"-r", "-6", "-q", out, "."}, t.src());
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_Restore(benchmark::State& state, bool ours)
+{
+    Tree& t = tree();
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (!ours && unzip.isEmpty()) {
+        state.SkipWithError("unzip is not installed");
+        return;
+    }
+    if (!QFile::exists(t.archive())) {
+        benchmark::State* s = &state;
+        run(*s, bokzan(), {"/backup", t.src(), t.archive()});
+    }
+    const QString out = t.dir.filePath(ours ? "ours" : "theirs");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(out).removeRecursively();
+        state.ResumeTiming();
+        if (ours)
+            run(state, bokzan(), {"/extract", t.archive(), out});
+        else
+            run(state, unzip, {"-q", "-o", t.archive(), "-d", out});
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+BENCHMARK_CAPTURE(BM_Backup, bokzan, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Backup, zip_r, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Restore, bokzan, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Restore, unzip, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
