@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 
+#include <algorithm>
 #include <atomic>
 
 EDatabaseError::EDatabaseError(const QString& message)
@@ -60,6 +61,30 @@ QString TSqlConnection::QtDriverFor(const QString& driverName)
     return {};
 }
 
+QString TSqlConnection::QtDriverForEntry(const QString& getDriverFunc, const QString& libraryName)
+{
+    QString func = getDriverFunc.trimmed();
+    if (func.startsWith(u"getSQLDriver", Qt::CaseInsensitive))
+        func = func.mid(12);
+    if (QString qt = QtDriverFor(func); !qt.isEmpty())
+        return qt;
+    // Only the file's base name counts; no library is ever loaded from it.
+    QString lib = libraryName.trimmed().toLower();
+    lib = lib.mid(std::max(lib.lastIndexOf(u'/'), lib.lastIndexOf(u'\\')) + 1);
+    if (const qsizetype dot = lib.indexOf(u'.'); dot >= 0)
+        lib.truncate(dot);
+    if (lib.startsWith(u"dbxint") || lib.startsWith(u"dbxfb"))
+        return QStringLiteral("QIBASE");
+    return QtDriverFor(lib);
+}
+
+QString TSqlConnection::chosenQtDriver() const
+{
+    if (DriverName == u"user_custom")
+        return QtDriverForEntry(GetDriverFunc, LibraryName);
+    return QtDriverFor(DriverName);
+}
+
 TSqlDialect TSqlConnection::DialectOf(const QString& qtDriver)
 {
     if (qtDriver == u"QIBASE")
@@ -73,7 +98,7 @@ TSqlDialect TSqlConnection::DialectOf(const QString& qtDriver)
 
 TSqlDialect TSqlConnection::Dialect() const
 {
-    return DialectOf(qtDriver_.isEmpty() ? QtDriverFor(DriverName) : qtDriver_);
+    return DialectOf(qtDriver_.isEmpty() ? chosenQtDriver() : qtDriver_);
 }
 
 QString TSqlConnection::ParamValue(const QString& key) const
@@ -101,7 +126,7 @@ void TSqlConnection::SetParamValue(const QString& key, const QString& value)
 void TSqlConnection::Open()
 {
     Close();
-    const QString qt = QtDriverFor(DriverName);
+    const QString qt = chosenQtDriver();
     if (qt.isEmpty())
         throw EDatabaseError(QStringLiteral("Driver de banco de dados não suportado: \"%1\".").arg(DriverName));
     if (!QSqlDatabase::isDriverAvailable(qt))

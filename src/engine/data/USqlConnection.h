@@ -53,9 +53,17 @@ public:
     // The Qt SQL driver for a driver name ("QIBASE" for the Firebird and
     // InterBase drivers, ...), or empty when the name is not allowed.
     static QString QtDriverFor(const QString& driverName);
+    // The Qt SQL driver of a connection named only by its entry function
+    // and driver library (the driver name "user_custom" that a command
+    // line sets): "getSQLDriverINTERBASE", "dbxint.dll", "dbxfb.dll", or a
+    // driver name of QtDriverFor in either place. Empty when neither names
+    // an allowed driver.
+    static QString QtDriverForEntry(const QString& getDriverFunc, const QString& libraryName);
     static TSqlDialect DialectOf(const QString& qtDriver);
 
 private:
+    QString chosenQtDriver() const;
+
     QString connName_;
     QString qtDriver_;
 };

@@ -175,3 +175,107 @@ void TConstList::Remove(TConst* item)
     FItems.erase(it);
     FIndexValid = false;
 }
+
+// ---- constants text ------------------------------------------------------
+
+EConstTextError::EConstTextError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+namespace {
+
+QString quoteSingle(const QString& text, const TConst& owner)
+{
+    if (text.contains(u'\''))
+        throw EConstTextError(
+            QStringLiteral("A constante \"%1\" contém aspas simples (') e não pode ser escrita como texto de constantes.")
+                .arg(owner.Name()));
+    return u'\'' + text + u'\'';
+}
+
+} // namespace
+
+QString TConstList::ExportText() const
+{
+    QString text;
+    for (int i = 0; i < Count(); ++i) {
+        const TConst& c = *FItems[static_cast<size_t>(i)];
+        if (i > 0)
+            text += u"\r\n";
+        text += quoteSingle(c.Name(), c) + u'=' + quoteSingle(c.Value(), c) + QStringLiteral(" {\r\n");
+        const TConstMetadata& meta = c.Metadata();
+        for (int k = 0; k < meta.Count(); ++k) {
+            text += quoteSingle(meta.GetKey(k), c) + u'=' + quoteSingle(meta.GetValue(k), c);
+            if (k < meta.Count() - 1)
+                text += u',';
+            text += u"\r\n";
+        }
+        text += u'}';
+        if (i < Count() - 1)
+            text += u';';
+    }
+    return text;
+}
+
+void TConstList::ImportText(const QString& text)
+{
+    bool inQuote = false, inBraces = false, afterEquals = false;
+    std::unique_ptr<TConst> pending;
+    QString key, value;
+
+    const auto commit = [this, &pending] {
+        if (!pending)
+            return;
+        if (TConst* old = FindByName(pending->Name()))
+            Remove(old);
+        Add(std::move(pending));
+    };
+    const auto addPair = [&pending, &key, &value] {
+        if (pending && !key.isEmpty())
+            pending->Metadata().Add(key, value);
+        key.clear();
+        value.clear();
+    };
+
+    for (const QChar c : text) {
+        if (c == u'\'') {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (inQuote && !inBraces && !afterEquals) {
+            if (!pending)
+                pending = std::make_unique<TConst>();
+            pending->FName += c;
+        }
+        if (inQuote && !inBraces && afterEquals && pending)
+            pending->FValue += c;
+        if (!inQuote && c == u'=')
+            afterEquals = true;
+        if (!inQuote && !inBraces && c == u'{') {
+            afterEquals = false;
+            inBraces = true;
+            key.clear();
+            value.clear();
+        }
+        if (inQuote && inBraces && !afterEquals)
+            key += c;
+        if (inQuote && inBraces && afterEquals)
+            value += c;
+        if (!inQuote && inBraces && afterEquals && c == u',') {
+            afterEquals = false;
+            addPair();
+        }
+        if (!inQuote && inBraces && c == u'}') {
+            afterEquals = false;
+            inBraces = false;
+            addPair();
+        }
+        if (!inQuote && !inBraces && c == u';') {
+            afterEquals = false;
+            commit();
+        }
+    }
+    if (!inQuote && !inBraces)
+        commit();
+}

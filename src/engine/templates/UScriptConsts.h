@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,6 +44,13 @@ private:
 };
 
 class TConstList;
+
+// A list of constants that the constants text cannot carry.
+class EConstTextError : public std::runtime_error {
+public:
+    explicit EConstTextError(const QString& message);
+    QString Message() const { return QString::fromUtf8(what()); }
+};
 
 class TConst {
 public:
@@ -92,6 +100,20 @@ public:
     // Removes the constant from the list and frees it; unknown pointers
     // are ignored.
     void Remove(TConst* item);
+
+    // The constants text callers exchange with the command-line compiler:
+    //     'NAME'='VALUE' {<CRLF>'KEY'='V',<CRLF>'KEY2'='V2'<CRLF>};<CRLF>...
+    // every name, value, key and metadata value in single quotes, without
+    // any escape. Raises EConstTextError when one of them holds a single
+    // quote, because it would read back as different constants.
+    QString ExportText() const;
+    // Adds the constants of such a text, each replacing the first constant
+    // of the same name (A-Z case ignored), which moves it to the end.
+    // Nothing is validated: outside quotes only "=", "{", "}", "," and ";"
+    // count, an item without a quoted name adds nothing, a pair without a
+    // key is dropped, and a text ending inside braces or quotes leaves its
+    // last constant out.
+    void ImportText(const QString& text);
 
 private:
     friend class TConst;

@@ -1,0 +1,103 @@
+#pragma once
+
+// The compiler's run: reads the command line, then prints, previews or
+// inspects one label (or lists the labels of a folder), writes one result
+// to standard output and leaves the exit code.
+//
+// The run needs no window of its own; the windows a print shows (settings
+// dialogs, message boxes, the preview) come from the data module.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+class TConstList;
+class TEtiquetaInformations;
+class TSqlConnection;
+struct TSqlDataSet;
+
+enum class TCompilerMode : uint8_t {
+    Print = 0,     // page printer
+    Preview = 1,
+    GetConsts = 2, // write the label's constants
+    List = 3,      // list the labels of a folder
+    Usage = 4,
+    Zpl2 = 5,
+    Ppla = 6,
+    Epl2 = 7,
+};
+
+enum TCompilerExitCode : int {
+    ecDone = 0,
+    ecNotFound = 1, // also a failed listing
+    ecFailed = 3,
+};
+
+// What the run drives: the compiler's build of the data module.
+class ICompilerDataModule {
+public:
+    virtual ~ICompilerDataModule() = default;
+    // Reads the label file into the program's document; failures are
+    // thrown unchanged, no box is shown.
+    virtual void OpenLabelFile(const QString& path) = 0;
+    virtual TConstList& Constants() = 0;
+    virtual TEtiquetaInformations& Information() = 0;
+    virtual TSqlConnection& Connection() = 0;
+    virtual TSqlDataSet& DataSet() = 0;
+    // Connects and runs the label's stored query. On failure it shows the
+    // connect box, resets the connection and returns the failure's message;
+    // empty on success.
+    virtual QString TryConnect() = 0;
+    // Runs the mode's print command. A failure is shown in the command's
+    // own box and then thrown.
+    virtual void Print(TCompilerMode mode) = 0;
+};
+
+// The user's message of a failure.
+QString ExceptionMessage(const std::exception& e);
+
+// Where the run writes: one text per call, followed by CRLF, flushed.
+using TCompilerWriter = std::function<void(const QString& text)>;
+
+// Writes to the process's standard output as UTF-8, the encoding the
+// command line itself arrives in; flushed after every text.
+void WriteStdOut(const QString& text);
+
+class TFrmCAMain {
+public:
+    TFrmCAMain(ICompilerDataModule* dataModule, TCompilerWriter writer);
+
+    // The arguments without the program name.
+    void ParseCommandLine(const QStringList& args);
+    // Runs the mode chosen by ParseCommandLine; returns the exit code.
+    int FormShow(const QStringList& args);
+
+    int Run();
+    int RunPrint();
+    int WriteConstants();
+    int ListLabelInfos();
+    int WriteUsage();
+
+    // The full paths of the files directly inside `folder` whose extension
+    // (with its dot) equals `extension` exactly, sorted by file name.
+    static void ListFilesByExt(const QString& folder, const QString& extension, QStringList& list);
+    static QString UsageText();
+
+    // "<class>: <message>" of the exception being handled.
+    static QString FailureLine(const std::exception_ptr& failure);
+    static QString FailureMessage(const std::exception_ptr& failure);
+
+    QString FFileName;
+    QString FConstStr;
+    bool FUseFileConnection = true;
+    TCompilerMode FMode = TCompilerMode::Usage;
+    QStringList FConnParts;
+
+private:
+    ICompilerDataModule* FDataModule;
+    TCompilerWriter FWriter;
+};
