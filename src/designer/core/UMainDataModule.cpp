@@ -41,6 +41,10 @@ TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* 
 TMainDataModule::~TMainDataModule()
 {
     FAlive = false;
+    // The open document goes as a close would take it: its constants
+    // with it.
+    if (FLabel)
+        FScripting->ClearConstants();
     FBuilder.reset();
     FLabel.reset();
     FConnection.Close();
