@@ -1,7 +1,6 @@
 #include "UPictureObj.h"
 
 #include "Cp1252.h"
-#include "UFileStreamer.h"
 #include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -10,7 +9,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPainter>
 #include <QTransform>
 
@@ -196,14 +194,14 @@ void TPictureObject::Render(QPainter& canvas, int resolution, const TPrintOrigin
         ClearPicture();
 }
 
-QString TPictureObject::ResolvePicturePath(const QString& value)
+QString TPictureObject::ResolvePicturePath(const QString& value) const
 {
     const QString path = trimControl(value);
     if (path.isEmpty())
         return {};
     if (QDir::isAbsolutePath(path))
         return QDir::cleanPath(path);
-    const QString labelFile = GetFileStreamer().FileName;
+    const QString labelFile = Body().Document().FileName;
     if (labelFile.isEmpty())
         return {};
     return QDir::cleanPath(QFileInfo(labelFile).absoluteDir().filePath(path));
@@ -309,17 +307,17 @@ void TPictureObject::AssignFrom(TBasicObject& source)
     PictureScript = s->PictureScript;
 }
 
-void TPictureObject::AddContextMenuItems(QMenu& menu)
+void TPictureObject::AddContextMenuItems(TContextMenu& menu)
 {
-    menu.addSeparator();
-    QAction* center = menu.addAction(QStringLiteral("Centralizada"));
+    menu.AddSeparator();
+    QAction* center = menu.AddAction(QStringLiteral("Centralizada"));
     center->setCheckable(true);
     center->setChecked(Center);
     QObject::connect(center, &QAction::triggered, center, [this, center] {
         Center = center->isChecked();
         Repaint();
     });
-    QAction* prop = menu.addAction(QStringLiteral("Proporcional"));
+    QAction* prop = menu.AddAction(QStringLiteral("Proporcional"));
     prop->setCheckable(true);
     prop->setChecked(Proportional);
     QObject::connect(prop, &QAction::triggered, prop, [this, prop] {
