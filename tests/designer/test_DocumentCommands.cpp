@@ -87,7 +87,7 @@ TEST_F(DocumentTest, AFailedOpenChangesNothingAndLeavesNoNameToOverwrite)
     // A new label saved afterwards asks for its name.
     newLabel();
     ui->savePick.clear();
-    EXPECT_FALSE(dm->SaveLabelFile(GetFileStreamer().FileName));
+    EXPECT_FALSE(dm->SaveLabelFile(dm->Label()->FileName));
     EXPECT_EQ(ui->savePicks, 1);
     EXPECT_EQ(testsupport::readAll(bad), QByteArray("isto não é uma etiqueta"));
 

@@ -169,6 +169,7 @@ private:
     void setDocumentCaption();
     void createDocument();
     void discardDocument();
+    struct TLabelFileParts fileParts() const;
     void saveSnapshot();
     void repaint();
     void showFocusedStatus();

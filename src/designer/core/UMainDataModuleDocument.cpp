@@ -5,6 +5,7 @@
 
 #include "UFileStreamer.h"
 #include "ULabel.h"
+#include "ULabelFile.h"
 #include "UResultsetMan.h"
 #include "UScript.h"
 #include "USQLBuilder.h"
@@ -36,6 +37,16 @@ void TMainDataModule::discardDocument()
     FLabel.reset();
 }
 
+TLabelFileParts TMainDataModule::fileParts() const
+{
+    TLabelFileParts parts;
+    parts.Surface = Surface();
+    parts.Database = FLabel ? FLabel->Manager() : nullptr;
+    parts.BuilderLayout = FBuilder.get();
+    parts.Scripting = FScripting;
+    return parts;
+}
+
 void TMainDataModule::saveSnapshot()
 {
     if (FLabel)
@@ -50,7 +61,7 @@ void TMainDataModule::repaint()
 
 void TMainDataModule::setDocumentCaption()
 {
-    FUi->SetCaption(QFileInfo(FStreamer->FileName).fileName() + QStringLiteral(" - ") + QString::fromUtf8(kProgramTitle));
+    FUi->SetCaption(QFileInfo(FLabel->FileName).fileName() + QStringLiteral(" - ") + QString::fromUtf8(kProgramTitle));
 }
 
 void TMainDataModule::NewFile()
@@ -96,24 +107,15 @@ bool TMainDataModule::OpenLabelFile(const QString& path)
     if (FLabel)
         return false;
     try {
-        FStreamer->FileName = path;
-        FStreamer->LoadFromFile();
         createDocument();
         TUIHandler* surface = Surface();
         surface->PaintingLocked = true;
         FUi->ShowEditor(*surface);
-        FStreamer->ReadObject(*FLabel);
-        FStreamer->ReadObject(FLabel->Page());
-        FStreamer->ReadObject(FLabel->Body());
-        FStreamer->ReadObject(*surface);
-        FStreamer->ReadObject(*FScripting);
         TResultSetManager* manager = FLabel->Manager();
         if (manager)
             manager->SetBuilder(std::make_unique<TSqlBuilder>());
         FBuilder = FUi->CreateQueryBuilder(manager);
-        if (manager)
-            FStreamer->ReadObject(*manager);
-        FStreamer->ReadObject(*FBuilder);
+        ::LoadLabelFile(*FStreamer, path, *FLabel, fileParts());
     } catch (const std::exception& e) {
         // Nothing of the unreadable file stays behind: no document, no
         // constants or connection from it, and no file name a later save
@@ -154,26 +156,11 @@ bool TMainDataModule::SaveLabelFile(const QString& name)
         if (target.isEmpty())
             return false;
     }
-    const QString previous = FStreamer->FileName;
     try {
-        if (!FStreamer->HasDocument())
-            FStreamer->NewDocument();
-        FStreamer->FileName = target;
-        FStreamer->ClearRoot();
-        FStreamer->AppendObject(*FLabel);
-        FStreamer->AppendObject(FLabel->Page());
-        FStreamer->AppendObject(FLabel->Body());
-        FStreamer->AppendObject(*Surface());
-        if (TResultSetManager* m = FLabel->Manager())
-            FStreamer->AppendObject(*m);
-        if (FBuilder)
-            FStreamer->AppendObject(*FBuilder);
-        FStreamer->AppendObject(*FScripting);
-        FStreamer->SaveToFile();
+        // On failure container and document keep their names: the
+        // caption, the recent list and the modified flag still describe it.
+        ::SaveLabelFile(*FStreamer, target, *FLabel, fileParts());
     } catch (const std::exception& e) {
-        // The document keeps the name it had: the caption, the recent list
-        // and the modified flag all still describe it.
-        FStreamer->FileName = previous;
         FUi->Message(QStringLiteral("Falha ao salvar arquivo!") + kCrLf + failureText(e), {}, TMessageIcon::Error);
         return false;
     }
@@ -184,7 +171,7 @@ bool TMainDataModule::SaveLabelFile(const QString& name)
     return true;
 }
 
-void TMainDataModule::SaveFile() { SaveLabelFile(FStreamer->FileName); }
+void TMainDataModule::SaveFile() { SaveLabelFile(FLabel->FileName); }
 
 void TMainDataModule::SaveFileAs() { SaveLabelFile(QString()); }
 
@@ -201,7 +188,7 @@ bool TMainDataModule::CloseFile()
         if (a == TAskAnswer::Cancel)
             return false;
         // A cancelled or failed save keeps the label open: nothing is lost.
-        if (a == TAskAnswer::Yes && !SaveLabelFile(FStreamer->FileName))
+        if (a == TAskAnswer::Yes && !SaveLabelFile(FLabel->FileName))
             return false;
     }
     FModified = false;
@@ -225,7 +212,7 @@ bool TMainDataModule::QueryCloseProgram(const QString& prompt)
     if (a == TAskAnswer::Cancel)
         return false;
     if (a == TAskAnswer::Yes)
-        return SaveLabelFile(FStreamer->FileName);
+        return SaveLabelFile(FLabel->FileName);
     return true;
 }
 
