@@ -85,9 +85,17 @@ class TAllPages : public TPageRangeDialogLink {
 public:
     bool Execute(TPageRangeModel& model) override
     {
+        ++runs;
         model.AllPages = true;
         return true;
     }
+    int runs = 0;
+};
+
+// A preview page list that cannot take a page.
+class TBrokenPages : public TPreviewPageList {
+public:
+    QImage& AddPage() override { throw std::runtime_error("sem memória para a página"); }
 };
 
 class TFakeUi : public THeadlessDesignerUi {
@@ -192,7 +200,12 @@ public:
         return s;
     }
     TPrintDialogLink* PrintDialog() override { return &pdf; }
-    TPreviewPageSink& PreviewPages() override { return pages; }
+    TPreviewPageSink& PreviewPages() override
+    {
+        if (brokenPreview)
+            return broken;
+        return pages;
+    }
     TPageRangeDialogLink* PageRangeDialog() override { return &range; }
     void ShowPreview() override { ++previews; }
     void ClearPreviewPages() override
@@ -253,6 +266,8 @@ public:
     int thermalDialogs = 0;
     TPdfPrintDialog pdf;
     TPreviewPageList pages;
+    TBrokenPages broken;
+    bool brokenPreview = false;
     TAllPages range;
     int previews = 0, previewClears = 0;
     bool pictureOk = true, advanced = false;
