@@ -218,10 +218,12 @@ TEST_F(StateWordTest, ContextMenuOnEmptyAreaAndOnAnObject)
 
     // The design surface's right click asks the module for its entries.
     const QPoint p = dm->Label()->Body().MmToScreen(15, 15);
-    ui->pointer = p;
     surface().ImageMouseDown(TMouseButton::mbRight, 0, p.x(), p.y());
     ASSERT_EQ(ui->menuEntries.size(), 13u);
     EXPECT_TRUE(ui->menuEntries[0].Enabled);
+    const QPoint empty = dm->Label()->Body().MmToScreen(80, 40);
+    surface().ImageMouseDown(TMouseButton::mbRight, 0, empty.x(), empty.y());
+    EXPECT_FALSE(ui->menuEntries[0].Enabled);
 }
 
 TEST_F(StateWordTest, StatusTextIsDroppedOnceTheModuleIsGone)

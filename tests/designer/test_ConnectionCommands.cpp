@@ -60,7 +60,7 @@ TEST_P(ConnectionTest, OpeningConnectsAndRunsTheStoredQueryQuietly)
     EXPECT_EQ(ui->status[0], QStringLiteral("Dados obtidos com sucesso."));
     // An unknown constant became empty: every row matches.
     EXPECT_EQ(dm->QueryResult().RowCount(), 3);
-    EXPECT_EQ(dm->QueryFieldNames().join(u',').toUpper(), QStringLiteral("CODIGO,NOME"));
+    EXPECT_EQ(dm->Label()->Manager()->FieldNames().join(u',').toUpper(), QStringLiteral("CODIGO,NOME"));
     EXPECT_GT(ui->fieldRefreshes, 0);
     EXPECT_NE(dm->Label()->Manager()->Structure().Tables.FindByName(QStringLiteral("PRODUTOS")), nullptr);
     EXPECT_FALSE(dm->Modified());
@@ -68,7 +68,7 @@ TEST_P(ConnectionTest, OpeningConnectsAndRunsTheStoredQueryQuietly)
     dm->Trigger(A::ActionDisconnect);
     EXPECT_EQ(ui->messages.back().text, QStringLiteral("Conexão encerrada."));
     EXPECT_EQ(dm->NeedsState(), 0x0059u);
-    EXPECT_TRUE(dm->QueryFieldNames().isEmpty());
+    EXPECT_TRUE(dm->Label()->Manager()->FieldNames().isEmpty());
     EXPECT_EQ(dm->Label()->Manager()->Structure().Tables.Count(), 0);
     EXPECT_TRUE(dm->Modified());
     dm->Disconnect();
@@ -172,7 +172,7 @@ TEST_P(ConnectionTest, SingleTableQueryBuildsAndRunsTheWholeTable)
     EXPECT_TRUE(ui->offeredTables.contains(QStringLiteral("PRODUTOS"), Qt::CaseInsensitive));
     EXPECT_TRUE(dm->Label()->Manager()->SQLText.contains(QStringLiteral("PRODUTOS")));
     EXPECT_EQ(dm->QueryResult().RowCount(), 3);
-    EXPECT_EQ(dm->QueryFieldNames().size(), 2);
+    EXPECT_EQ(dm->Label()->Manager()->FieldNames().size(), 2);
     EXPECT_TRUE(dm->Modified());
 }
 

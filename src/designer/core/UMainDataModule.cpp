@@ -156,19 +156,9 @@ void TMainDataModule::RefreshEditorFields() { FUi->RefreshEditorFields(); }
 
 bool TMainDataModule::ShowFormatDialog() { return FUi->RunFormatDialog(FFormatData); }
 
-TBasicObject* TMainDataModule::objectUnderPointer() const
+void TMainDataModule::BuildObjectContextMenu(QMenu& menu, TBasicObject* object)
 {
-    TUIHandler* s = Surface();
-    if (!s)
-        return nullptr;
-    const QPoint p = FUi->DesignPointer();
-    const TFloatPoint mm = FLabel->Body().ScreenToMm(p.x(), p.y());
-    return FLabel->Body().HitTest(s->Selection().Focused(), mm.X, mm.Y).Object;
-}
-
-void TMainDataModule::BuildObjectContextMenu(QMenu& menu)
-{
-    FUi->FillContextMenu(menu, ContextMenuEntries(objectUnderPointer()));
+    FUi->FillContextMenu(menu, ContextMenuEntries(object));
 }
 
 std::vector<TContextMenuEntry> TMainDataModule::ContextMenuEntries(const TBasicObject* object) const

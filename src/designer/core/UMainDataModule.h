@@ -67,7 +67,7 @@ public:
 
     // ---- engine callbacks
     void SetStatusText(int panel, const QString& text) override;
-    void BuildObjectContextMenu(QMenu& menu) override;
+    void BuildObjectContextMenu(QMenu& menu, TBasicObject* object) override;
     void RefreshEditorFields() override;
     void SetModified(bool modified) override { FModified = modified; }
     bool Modified() const override { return FModified; }
@@ -90,8 +90,6 @@ public:
     TSqlConnection& MainConnection() { return FConnection; }
     TSqlDataSet& MainDataSet() { return FDataSet; }
     TQueryResultSet& QueryResult() { return FResult; }
-    // Field names of the last query run.
-    const QStringList& QueryFieldNames() const { return FQueryFieldNames; }
     TFileStreamer& Streamer() const { return *FStreamer; }
     TScripting& Scripting() const { return *FScripting; }
     TPrintManager& PrintManager() const { return *FPrintManager; }
@@ -173,10 +171,8 @@ private:
     void saveSnapshot();
     void repaint();
     void showFocusedStatus();
-    TBasicObject* objectUnderPointer() const;
     QString queryText() const;
     void reportPrintFailure(const QString& failure);
-    void takeResultFieldNames(const QStringList& names);
     // The print pattern: the failure's message when the run failed.
     // `onRan` runs after a run that was not cancelled, while the target
     // still exists.
@@ -202,5 +198,4 @@ private:
     std::unique_ptr<TGLabel> FLabel;
     std::unique_ptr<TQueryBuilderLink> FBuilder;
     TFormatDialogData FFormatData;
-    QStringList FQueryFieldNames;
 };

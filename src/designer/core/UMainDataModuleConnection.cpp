@@ -92,7 +92,7 @@ void TMainDataModule::Disconnect()
         FBuilder->KeepLayoutAndClear();
     if (TResultSetManager* m = FLabel ? FLabel->Manager() : nullptr) {
         m->Structure().Clear();
-        takeResultFieldNames(QStringList());
+        m->ClearFieldNames();
     }
     FResult.Close();
     RefreshEditorFields();
@@ -126,7 +126,8 @@ void TMainDataModule::ExecSQL()
         // Constants go in lexically: inside a quoted string with their
         // quotes doubled, elsewhere only as numbers or plain names.
         FResult.Open(FConnection, ReplaceSqlConstants(sql, *FScripting));
-        takeResultFieldNames(FResult.FieldNames());
+        if (TResultSetManager* m = FLabel ? FLabel->Manager() : nullptr)
+            m->TakeFieldNames(FResult.Record());
         RefreshEditorFields();
     } catch (const std::exception& e) {
         if (!quiet)
@@ -226,5 +227,3 @@ void TMainDataModule::ConvertDB()
 }
 
 void TMainDataModule::SetupConnection() { FUi->RunConnectionSetup(FConnection); }
-
-void TMainDataModule::takeResultFieldNames(const QStringList& names) { FQueryFieldNames = names; }

@@ -236,7 +236,8 @@ void TMainDataModule::LabelSettings()
         return;
     TGLabel& l = *FLabel;
     TLabelSettingsValues v;
-    v.FieldNames = FQueryFieldNames;
+    if (TResultSetManager* m = l.Manager())
+        v.FieldNames = m->FieldNames();
     for (int i = 0; i < FScripting->Constants().Count(); ++i)
         v.Constants << FScripting->Constants().GetItem(i)->Name();
     v.Grid = Surface()->Grid();

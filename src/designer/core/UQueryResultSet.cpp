@@ -10,6 +10,7 @@ void TQueryResultSet::Close()
 {
     FOpen = false;
     FFields.clear();
+    FRecord = QSqlRecord();
     FValues.clear();
     FRows = 0;
     FCur = 0;
@@ -39,6 +40,7 @@ void TQueryResultSet::Open(TSqlConnection& connection, const QString& sql)
     if (q.lastError().isValid())
         throw EDatabaseError(q.lastError().text());
     FFields = std::move(fields);
+    FRecord = rec;
     FValues = std::move(values);
     FRows = rows;
     FOpen = true;

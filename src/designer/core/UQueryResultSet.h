@@ -4,6 +4,7 @@
 // in memory with a current record, as the query builder's result grid and
 // the design preview read it.
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,6 +23,8 @@ public:
     bool IsOpen() const { return FOpen; }
 
     const QStringList& FieldNames() const { return FFields; }
+    // The columns of the last open, as the driver described them.
+    const QSqlRecord& Record() const { return FRecord; }
     int RowCount() const { return FRows; }
     // 1-based; 0 for an empty result.
     int RecNo() const { return FRows == 0 ? 0 : FCur + 1; }
@@ -34,6 +37,7 @@ public:
 private:
     bool FOpen = false;
     QStringList FFields;
+    QSqlRecord FRecord;
     std::vector<QVariant> FValues;
     int FRows = 0;
     int FCur = 0;
