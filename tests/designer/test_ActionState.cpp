@@ -1,7 +1,9 @@
 #include "DesignerFixture.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 
 using namespace designertest;
 using A = TActionId;
@@ -144,6 +146,25 @@ TEST(ActionState, StartUpEnablesExactlyNewOpenAndTheAlwaysCommands)
                   .split(u' '));
     // A disabled action's command does not run.
     EXPECT_FALSE(dm.Trigger(A::ActionSaveFile));
+}
+
+TEST(DataModule, KeepsTheShiftStateOfKeysAndLeftClicks)
+{
+    TMainDataModule dm(nullptr, nullptr);
+    QObject target;
+    QKeyEvent shiftCtrl(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_FALSE(dm.eventFilter(&target, &shiftCtrl));
+    EXPECT_EQ(dm.ShiftState(), TShiftState(ssShift | ssCtrl));
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                     Qt::AltModifier);
+    dm.eventFilter(&target, &left);
+    EXPECT_EQ(dm.ShiftState(), TShiftState(ssAlt | ssLeft));
+    // A right click leaves it as it was.
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    dm.eventFilter(&target, &right);
+    EXPECT_EQ(dm.ShiftState(), TShiftState(ssAlt | ssLeft));
+    EXPECT_GT(TMainDataModule::GetWorkingSetSize(), 0);
 }
 
 class StateWordTest : public DesignerTest {};

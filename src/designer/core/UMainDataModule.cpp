@@ -9,6 +9,8 @@
 #include "UUIHandler.h"
 
 #include <QAction>
+#include <QInputEvent>
+#include <QMouseEvent>
 #include <QFile>
 
 #include <unistd.h>
@@ -189,6 +191,28 @@ std::vector<TContextMenuEntry> TMainDataModule::ContextMenuEntries(const TBasicO
             separator,
             item(A::ActionSelAllObj, true),
             item(A::ActionCancelSel, true)};
+}
+
+bool TMainDataModule::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    const bool leftPress =
+        t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (t == QEvent::KeyPress || t == QEvent::KeyRelease || leftPress) {
+        const auto* input = static_cast<QInputEvent*>(event);
+        const Qt::KeyboardModifiers m = input->modifiers();
+        TShiftState s = 0;
+        if (m & Qt::ShiftModifier)
+            s |= ssShift;
+        if (m & Qt::AltModifier)
+            s |= ssAlt;
+        if (m & Qt::ControlModifier)
+            s |= ssCtrl;
+        if (leftPress)
+            s |= ssLeft;
+        FShiftState = s;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 qint64 TMainDataModule::GetWorkingSetSize()

@@ -77,6 +77,9 @@ public:
 
     // The modifier keys at the last key or left-button event.
     void SetShiftState(TShiftState state) { FShiftState = state; }
+    // Installed on the application: keeps the shift state of every key
+    // press, key release and left-button press. Never consumes the event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The design surface's menu for a right click on `object` (nullptr:
     // empty area).
     std::vector<TContextMenuEntry> ContextMenuEntries(const TBasicObject* object) const;
