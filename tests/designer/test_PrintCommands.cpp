@@ -115,14 +115,22 @@ TEST_F(PrintTest, EachRawLanguageGoesToItsPrinterJob)
 
 TEST_F(PrintTest, PagePrinterCountsThePrintAndPreviewShowsItsPages)
 {
+    // A counter already in the file is kept beside the new one.
+    {
+        TSettings other(dir.file(QStringLiteral("settings.ini")));
+        other.IncReportCounter(10, 10);
+        other.SaveReport();
+    }
+    ASSERT_TRUE(dm->Trigger(A::ActionPrint));
     ASSERT_TRUE(dm->Trigger(A::ActionPrint));
     EXPECT_TRUE(ui->messages.empty()) << ui->texts().join(u'|').toStdString();
-    EXPECT_EQ(ui->pdf.runs, 1);
+    EXPECT_EQ(ui->pdf.runs, 2);
     EXPECT_GT(QFile(dir.file(QStringLiteral("out.pdf"))).size(), 0);
     TSettings fresh(dir.file(QStringLiteral("settings.ini")));
     fresh.LoadReport();
-    ASSERT_EQ(fresh.ReportCounters.size(), 1);
+    ASSERT_EQ(fresh.ReportCounters.size(), 2);
     EXPECT_TRUE(fresh.ReportCounters[0].endsWith(QStringLiteral("=1")));
+    EXPECT_TRUE(fresh.ReportCounters[1].endsWith(QStringLiteral("=2")));
     expectClean();
 
     ASSERT_TRUE(dm->Trigger(A::ActionPreview));

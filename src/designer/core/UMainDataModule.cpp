@@ -269,6 +269,8 @@ void TMainDataModule::rememberRecentFile(const QString& path)
 {
     if (!FSettings)
         return;
+    // The stored list is the one to extend: saving writes the whole list.
+    FSettings->LoadRecentFiles();
     FSettings->AddRecentFile(path);
     FSettings->SaveRecentFiles();
 }

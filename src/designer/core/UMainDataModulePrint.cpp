@@ -32,6 +32,8 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
     bool failed = false;
     try {
         if (countPrint && FSettings) {
+            // Saving writes the whole section: count on top of what is stored.
+            FSettings->LoadReport();
             FSettings->IncReportCounter(FLabel->Page().GetLabelWidth(), FLabel->Page().GetLabelHeight());
             FSettings->SaveReport();
         }
