@@ -163,6 +163,8 @@ public:
 private:
     void connectActions();
     void setBits(uint32_t bits, bool on);
+    template <class T, class Read>
+    T readSetting(const char* section, const char* key, T def, Read read) const;
     bool readBool(const char* section, const char* key, bool def) const;
     int readInt(const char* section, const char* key, int def) const;
     double readFloat(const char* section, const char* key, double def) const;
@@ -172,6 +174,7 @@ private:
     void discardDocument();
     struct TLabelFileParts fileParts() const;
     void saveSnapshot();
+    void stepUndoList(bool back);
     void repaint();
     void showFocusedStatus();
     QString queryText() const;
