@@ -12,14 +12,13 @@
 
 #include "UActionCatalog.h"
 #include "UActionState.h"
+#include "UConst.h"
 #include "UDesignerCallbacks.h"
 #include "UDesignerUi.h"
 #include "UQueryResultSet.h"
-#include "UConst.h"
 #include "USqlConnection.h"
 
 #include <QObject>
-#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -27,9 +26,11 @@
 #include <optional>
 
 class QMenu;
+class TBaseDedicatePrint;
 class TBasicObject;
 class TFileStreamer;
 class TGLabel;
+struct TLabelFileParts;
 class TPrintManager;
 class TResultSetManager;
 class TScripting;
@@ -172,7 +173,7 @@ private:
     void setDocumentCaption();
     void createDocument();
     void discardDocument();
-    struct TLabelFileParts fileParts() const;
+    TLabelFileParts fileParts() const;
     void saveSnapshot();
     void stepUndoList(bool back);
     void repaint();
@@ -182,8 +183,8 @@ private:
     // The print pattern: the failure's message when the run failed.
     // `onRan` runs after a run that was not cancelled, while the target
     // still exists.
-    std::optional<QString> runPrint(std::unique_ptr<class TBaseDedicatePrint> target, bool countPrint,
-                  const std::function<void(class TBaseDedicatePrint& target)>& onRan);
+    std::optional<QString> runPrint(std::unique_ptr<TBaseDedicatePrint> target, bool countPrint,
+                                    const std::function<void(TBaseDedicatePrint& target)>& onRan);
 
     TSettings* FSettings;
     std::unique_ptr<TDesignerUi> FOwnUi;
