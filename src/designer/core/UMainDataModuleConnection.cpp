@@ -125,7 +125,7 @@ void TMainDataModule::ExecSQL()
     try {
         // Constants go in lexically: inside a quoted string with their
         // quotes doubled, elsewhere only as numbers or plain names.
-        FResult.Open(FConnection, ReplaceSqlConstants(sql, *FScripting));
+        FResult.Open(FConnection, ReplaceSqlConstants(sql, *FScripting, FConnection.Dialect()));
         if (TResultSetManager* m = FLabel ? FLabel->Manager() : nullptr)
             m->TakeFieldNames(FResult.Record());
         RefreshEditorFields();
