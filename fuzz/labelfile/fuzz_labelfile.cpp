@@ -1,8 +1,17 @@
-// Feeds arbitrary bytes to the label file loader. Every input must either
-// load or fail with the container's error; a loaded document must save
-// and load again to the same XML.
+// Feeds arbitrary bytes to the label file loader twice: once as the file
+// itself, and once deflated as if they were the file's XML, so the loader
+// behind the compression layer sees well-formed streams of near-XML (the
+// dictionary in fuzz/dict holds the element and attribute names). Every
+// input must either load or fail with the container's error; a loaded
+// document must save and load again to the same XML, and is then read as
+// a label is opened.
 
+#include "FixedFormat.h"
+#include "UBasicObjs.h"
 #include "UFileStreamer.h"
+#include "ULabel.h"
+#include "UPicture.h"
+#include "UScript.h"
 #include "UXmlUtils.h"
 
 #include <cstdint>
@@ -21,16 +30,13 @@ size_t walk(pugi::xml_node n, int depth)
     return total;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void loadAndRoundTrip(const QByteArray& fileBytes)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     TFileStreamer fs;
     try {
-        fs.LoadFromBytes(bytes);
+        fs.LoadFromBytes(fileBytes);
     } catch (const EFileStreamerError&) {
-        return 0;
+        return;
     }
     walk(fs.Root(), 0);
     const QByteArray xml = fs.XmlText();
@@ -38,5 +44,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.LoadFromBytes(fs.SaveToBytes());
     if (again.XmlText() != xml)
         std::abort();
+
+    TGLabel doc;
+    TScripting scripting;
+    try {
+        doc.ReadXml(fs.Root());
+        doc.Page().ReadXml(fs.Root());
+        doc.Body().ReadXml(fs.Root());
+        scripting.ReadXml(fs.Root());
+    } catch (const plat::ConversionError&) {
+        // A malformed value ends the load, as it does when a file is opened.
+    } catch (const EInvalidGraphic&) {
+        // So does picture data that does not decode.
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool registered = [] {
+        RegisterObjectClasses();
+        return true;
+    }();
+    (void)registered;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    loadAndRoundTrip(bytes);
+    loadAndRoundTrip(DeflateLabelData(bytes));
     return 0;
 }
