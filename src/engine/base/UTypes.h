@@ -31,6 +31,26 @@ struct TParsedString {
     QStringList Strings;
 };
 
+// Mouse buttons, shift state and anchors as the document and the design
+// surface pass them.
+enum class TMouseButton : int { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
+// The platform's shift set as flags.
+enum TShiftFlag : uint16_t {
+    ssShift = 0x01,
+    ssAlt = 0x02,
+    ssCtrl = 0x04,
+    ssLeft = 0x08,
+    ssRight = 0x10,
+    ssMiddle = 0x20,
+    ssDouble = 0x40,
+};
+using TShiftState = uint16_t;
+
+// Edges an object keeps on the label's edges.
+enum TAnchorKind : uint8_t { akLeft = 0x01, akTop = 0x02, akRight = 0x04, akBottom = 0x08 };
+using TAnchors = uint8_t;
+
 // Counter-clockwise quarter turns.
 enum class TRotationAngle : int { raZero = 0, ra90 = 1, ra180 = 2, ra270 = 3 };
 

@@ -107,20 +107,7 @@ QString TSqlBuilder::Qualified(const TCacheField& field) const
 
 QString TSqlBuilder::DefaultAlias(bool tableInAlias, const QString& table, const QString& field)
 {
-    QString text;
-    if (tableInAlias && !table.isEmpty() && !field.isEmpty())
-        text = table + QLatin1Char('_') + field;
-    else if (tableInAlias)
-        text = table + field;
-    else
-        text = field;
-    text = asciiUpper(text);
-    if (text.size() > 30)
-        text.truncate(30);
-    for (QChar& c : text)
-        if (!isDigit(c) && !(c >= u'A' && c <= u'Z') && c != u'_')
-            c = QLatin1Char('_');
-    return text;
+    return DefaultFieldAlias(tableInAlias, table, field);
 }
 
 QString TSqlBuilder::MakeAlias(const TCacheField& field) const

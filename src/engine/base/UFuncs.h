@@ -5,6 +5,7 @@
 // message box, hex coding of pictures and multi-line text drawing.
 
 #include "MessageBox.h"
+#include "UConst.h"
 #include "UTypes.h"
 
 #include <QByteArray>
@@ -32,9 +33,6 @@ TFloatPoint DevicePointToMm(int x, int y, int dpi);
 // Design pixels to device pixels through the print origin: each side
 // MulDiv(side + design offset, deviceDpi, designDpi) + device offset.
 TRect ScaleRectToDevice(const TRect& designRect, int designDpi, int deviceDpi, const TPrintOrigin& origin);
-// Vertical logical dots per inch of the primary screen; 96 without one.
-int GetScreenDpi();
-
 // ---- Numbers and texts ------------------------------------------------------
 
 // Fixed notation, 15 significant digits, 7 decimals, ".": 210 gives

@@ -1,7 +1,6 @@
 #include "UDBClasses2.h"
 
 #include "UDelimitedList.h"
-#include "USQLBuilder.h"
 #include "USqlConnection.h"
 #include "UXmlUtils.h"
 
@@ -210,8 +209,29 @@ QString TCacheField::GetTableName() const
 
 void TCacheField::UpdateAlias()
 {
-    const TSqlBuilder* b = Table && Table->Structure ? Table->Structure->Builder() : nullptr;
-    Alias = b ? b->MakeAlias(*this) : TSqlBuilder::DefaultAlias(false, GetTableName(), Name);
+    const TFieldAliasMaker* b = Table && Table->Structure ? Table->Structure->Builder() : nullptr;
+    Alias = b ? b->MakeAlias(*this) : DefaultFieldAlias(false, GetTableName(), Name);
+}
+
+QString DefaultFieldAlias(bool tableInAlias, const QString& table, const QString& field)
+{
+    QString text;
+    if (tableInAlias && !table.isEmpty() && !field.isEmpty())
+        text = table + QLatin1Char('_') + field;
+    else if (tableInAlias)
+        text = table + field;
+    else
+        text = field;
+    if (text.size() > 30)
+        text.truncate(30);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            c = QChar(char16_t(u - 32));
+        else if (!(u >= u'0' && u <= u'9') && !(u >= u'A' && u <= u'Z') && u != u'_')
+            c = QLatin1Char('_');
+    }
+    return text;
 }
 
 pugi::xml_node TCacheField::WriteXml(pugi::xml_node parent)

@@ -89,12 +89,12 @@ public:
     void SetGrid(const TGridInfo& grid);
     const TGridInfo& Grid() const { return FGrid; }
     void UpdateScrollBars();
-    void UpdateCursor();
+    void UpdateCursor() override;
     void SelectInRect();
     QPoint GetDragOffset() const;
     // Sets the page image's cursor and remembers it.
-    void SetScreenCursor(Qt::CursorShape cursor);
-    Qt::CursorShape ScreenCursor() const { return FCursor; }
+    void SetScreenCursor(Qt::CursorShape cursor) override;
+    Qt::CursorShape ScreenCursor() const override { return FCursor; }
 
     bool PaintingLocked = false;
     void SetDesignPrintRes(bool on) { FDesignPrintRes = on; }
@@ -132,6 +132,7 @@ public:
     QPainter* DesignCanvas() override { return FCanvas; }
     QSize DesignBitmapSize() const override { return FBitmap.size(); }
     bool DesignPrintRes() const override { return FDesignPrintRes; }
+    int SelectedCount() const override { return FSelection.Count(); }
     void DocumentClosing() override;
 
     // The "UI" element.

@@ -627,7 +627,7 @@ void TBarcodeObject2::MouseDown(TMouseButton, TShiftState, TFloatPoint) {}
 void TBarcodeObject2::MouseUp(TMouseButton, TShiftState, TFloatPoint) {}
 void TBarcodeObject2::BeforeMove(double&, double&, double&, double&) {}
 void TBarcodeObject2::BeforeResize(double&, double&, double&, double&) {}
-void TBarcodeObject2::AddContextMenuItems(QMenu&) {}
+void TBarcodeObject2::AddContextMenuItems(TContextMenu&) {}
 
 void TBarcodeObject2::SetBarColor(TColor v)
 {

@@ -4,7 +4,7 @@
 // object derives from and the registry that recreates objects by class name.
 
 #include "UDesignSurfaceLink.h"
-#include "UDesignerCallbacks.h"
+#include "UContextMenu.h"
 #include "UEtiquetaInfo.h"
 #include "UPage.h"
 #include "UTypes.h"
@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-class QMenu;
 class QPainter;
 class TBasicObject;
 class TGLabel;
@@ -130,7 +129,7 @@ public:
     virtual void BeforeResize(double& dLeft, double& dTop, double& dRight, double& dBottom) = 0;
     // Resolves the object's data before each label is drawn.
     virtual void PrepareForPrint(TScripting& scripting, TObjectLog* log) = 0;
-    virtual void AddContextMenuItems(QMenu& menu) = 0;
+    virtual void AddContextMenuItems(TContextMenu& menu) = 0;
     // Native printer commands; empty when the object has none in that
     // language. EPL2 and PPLA texts come with their control bytes already
     // in place and are written unconverted.

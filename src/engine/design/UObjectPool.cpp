@@ -1,6 +1,7 @@
 #include "UObjectPool.h"
 
 #include "UConst.h"
+#include "UDesignerCallbacks.h"
 
 #include <algorithm>
 

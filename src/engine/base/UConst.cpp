@@ -1,9 +1,12 @@
 #include "UConst.h"
 
 #include "AppFolders.h"
-#include "UFuncs.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -81,4 +84,15 @@ const QString& ProgramFolder()
 const QString& UserDataFolder()
 {
     return ready().userDataFolder;
+}
+
+int GetScreenDpi()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 96;
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return 96;
+    const int dpi = static_cast<int>(std::lround(s->logicalDotsPerInchY()));
+    return dpi > 0 ? dpi : 96;
 }

@@ -23,7 +23,7 @@ public:
     void EditFormat(bool show) override;
     void ApplyFormat(bool repaint) override;
     void AssignFrom(TBasicObject& source) override;
-    void AddContextMenuItems(QMenu& menu) override;
+    void AddContextMenuItems(TContextMenu& menu) override;
     QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
     QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
 
@@ -55,7 +55,7 @@ public:
     void MouseUp(TMouseButton button, TShiftState shift, TFloatPoint point) override;
     void BeforeMove(double& dLeft, double& dTop, double& dRight, double& dBottom) override;
     void BeforeResize(double& dLeft, double& dTop, double& dRight, double& dBottom) override;
-    void AddContextMenuItems(QMenu& menu) override;
+    void AddContextMenuItems(TContextMenu& menu) override;
 
     // Sizes the drawing to the object at the screen resolution, keeping
     // what fits of the old drawing.

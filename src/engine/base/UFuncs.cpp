@@ -8,10 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QIODevice>
 #include <QPainter>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -63,17 +61,6 @@ TRect ScaleRectToDevice(const TRect& r, int designDpi, int deviceDpi, const TPri
         plat::mulDiv(r.Right + o.Left, deviceDpi, designDpi) + o.X,
         plat::mulDiv(r.Bottom + o.Top, deviceDpi, designDpi) + o.Y,
     };
-}
-
-int GetScreenDpi()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return 96;
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s)
-        return 96;
-    const int dpi = static_cast<int>(std::lround(s->logicalDotsPerInchY()));
-    return dpi > 0 ? dpi : 96;
 }
 
 // ---- Numbers and texts ------------------------------------------------------

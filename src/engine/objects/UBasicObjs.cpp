@@ -1,9 +1,5 @@
 #include "UBasicObjs.h"
 
-#include "UBarCodeObjs.h"
-#include "ULineObjs.h"
-#include "UPictureObj.h"
-
 #include "FixedFormat.h"
 #include "UScript.h"
 #include "Cp1252.h"
@@ -225,7 +221,7 @@ void TShapeObject::MouseUp(TMouseButton, TShiftState, TFloatPoint) {}
 void TShapeObject::BeforeMove(double&, double&, double&, double&) {}
 void TShapeObject::BeforeResize(double&, double&, double&, double&) {}
 void TShapeObject::PrepareForPrint(TScripting&, TObjectLog*) {}
-void TShapeObject::AddContextMenuItems(QMenu&) {}
+void TShapeObject::AddContextMenuItems(TContextMenu&) {}
 
 bool TShapeObject::IsSquareKind() const
 {
@@ -786,29 +782,4 @@ TFieldObject::TFieldObject(TLabelBody& body) : TTextObject(body) { BorderStyle =
 void TFieldObject::SetFieldName(const QString& fieldName)
 {
     Text = FieldValueTemplate(fieldName);
-}
-
-// ---- registry ------------------------------------------------------------------------
-
-namespace {
-template <class T>
-std::unique_ptr<TBasicObject> make(TLabelBody& body)
-{
-    return std::make_unique<T>(body);
-}
-} // namespace
-
-void RegisterObjectClasses()
-{
-    CreateObjectRegistry();
-    // Fixed order; the picture, barcode, line and free-hand classes take
-    // their places as they are added.
-    RegisterObjectClass(QStringLiteral("TShapeObject"), &make<TShapeObject>);
-    RegisterObjectClass(QStringLiteral("TPictureObject"), &make<TPictureObject>);
-    RegisterObjectClass(QStringLiteral("TBarcodeObject"), &make<TBarcodeObject>);
-    RegisterObjectClass(QStringLiteral("TBarcodeObject2"), &make<TBarcodeObject2>);
-    RegisterObjectClass(QStringLiteral("TTextObject"), &make<TTextObject>);
-    RegisterObjectClass(QStringLiteral("TLineObject"), &make<TLineObject>);
-    RegisterObjectClass(QStringLiteral("TFieldObject"), &make<TFieldObject>);
-    RegisterObjectClass(QStringLiteral("TFreeHandObject"), &make<TFreeHandObject>);
 }

@@ -5,33 +5,25 @@
 // its own line indented by one tab. Also computes the default alias of a
 // chosen field.
 
+#include "UDBClasses2.h"
 #include "USqlConnection.h"
 
 #include <QString>
 
-class TDBStructure;
-class TCacheField;
-class TCacheTableList;
-class TConditionList;
-class TRelationList;
-
-class TSqlBuilder {
+class TSqlBuilder : public TFieldAliasMaker {
 public:
-    virtual ~TSqlBuilder() = default;
-
     virtual QString BuildSelect(const TCacheTableList& tables, const TConditionList& conditions);
     virtual QString BuildRelations(const TRelationList& relations);
     virtual QString BuildConditions(const TConditionList& conditions);
     virtual QString BuildGroupBy(const TConditionList& conditions);
     virtual QString BuildOrderBy(const TConditionList& conditions);
-    virtual QString MakeAlias(const TCacheField& field) const;
+    QString MakeAlias(const TCacheField& field) const override;
     virtual QString Build(const TDBStructure& structure);
 
     // When set, default aliases start with the table name.
     bool TableInAlias = false;
 
-    // The default alias: optional "TABLE_" prefix, upper case, at most 30
-    // characters, anything but 0-9, A-Z and "_" replaced by "_".
+    // The default alias (DefaultFieldAlias).
     static QString DefaultAlias(bool tableInAlias, const QString& table, const QString& field);
 
     // Names are written as they are unless the database would read them

@@ -24,7 +24,7 @@ public:
     void ApplyFormat(bool repaint) override;
     void AssignFrom(TBasicObject& source) override;
     void PrepareForPrint(TScripting& scripting, TObjectLog* log) override;
-    void AddContextMenuItems(QMenu& menu) override;
+    void AddContextMenuItems(TContextMenu& menu) override;
     QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
     QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
 

@@ -119,6 +119,8 @@ void SetZpl2Resolution(int dpi);
 // Vertical pixels per inch of the screen at start (96 without a screen):
 // the design resolution.
 int ScreenResolution();
+// Vertical logical dots per inch of the primary screen now; 96 without one.
+int GetScreenDpi();
 
 // Folder of the program file, with trailing "/".
 const QString& ProgramFolder();

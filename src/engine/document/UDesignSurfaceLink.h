@@ -6,6 +6,7 @@
 #include "UTypes.h"
 
 #include <QSize>
+#include <Qt>
 
 class QPainter;
 
@@ -34,6 +35,15 @@ public:
     virtual bool DesignPrintRes() const = 0;
 
     virtual void Repaint() = 0;
+
+    // How many objects are selected; an object that acts on its own when
+    // it is the only one selected asks.
+    virtual int SelectedCount() const { return 0; }
+    // The cursor shown over the design surface, and a refresh of it from
+    // the pointer's place.
+    virtual Qt::CursorShape ScreenCursor() const { return Qt::ArrowCursor; }
+    virtual void SetScreenCursor(Qt::CursorShape cursor) { (void)cursor; }
+    virtual void UpdateCursor() {}
 
     // The document is being destroyed: detach from the window controls,
     // clear undo steps, the selection and the object clipboard.

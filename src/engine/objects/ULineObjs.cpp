@@ -4,11 +4,11 @@
 #include "UConst.h"
 #include "UFuncs.h"
 #include "UObjHelpers.h"
-#include "UUIHandler.h"
+#include "UDesignerCallbacks.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QMenu>
+#include <QAction>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,12 +23,12 @@ const std::array<const char*, 4> kLineTypeNames = {"ltHorizontal", "ltVertical",
 const std::array<const char*, 4> kLineTypeCaptions = {"Horizontal", "Vertical", "Diagonal Esquerda",
                                                       "Diagonal Direita"};
 
-TUIHandler* surfaceOf(const TBasicObject& o) { return dynamic_cast<TUIHandler*>(o.Body().DesignSurface()); }
+TDesignSurfaceLink* surfaceOf(const TBasicObject& o) { return o.Body().DesignSurface(); }
 
 bool severalSelected(const TBasicObject& o)
 {
-    const TUIHandler* ui = surfaceOf(o);
-    return ui && const_cast<TUIHandler*>(ui)->Selection().Count() > 1;
+    const TDesignSurfaceLink* ui = surfaceOf(o);
+    return ui && ui->SelectedCount() > 1;
 }
 
 void markModified() { DesignerCallbacks().SetModified(true); }
@@ -131,12 +131,12 @@ void TLineObject::AssignFrom(TBasicObject& source)
         LineType = line->LineType;
 }
 
-void TLineObject::AddContextMenuItems(QMenu& menu)
+void TLineObject::AddContextMenuItems(TContextMenu& menu)
 {
-    menu.addSeparator();
-    QMenu* sub = menu.addMenu(QStringLiteral("Direção da linha"));
+    menu.AddSeparator();
+    TContextMenu& sub = menu.AddSubMenu(QStringLiteral("Direção da linha"));
     for (int i = 0; i < int(kLineTypeCaptions.size()); ++i) {
-        QAction* a = sub->addAction(QString::fromUtf8(kLineTypeCaptions[size_t(i)]));
+        QAction* a = sub.AddAction(QString::fromUtf8(kLineTypeCaptions[size_t(i)]));
         a->setCheckable(true);
         a->setChecked(int(LineType) == i);
         QObject::connect(a, &QAction::triggered, a, [this, i] {
@@ -372,7 +372,7 @@ void TFreeHandObject::MouseDown(TMouseButton, TShiftState, TFloatPoint p)
     if (FOnTools && p.Y > b)
         Eraser = !Eraser;
     if (!FOnTools)
-        if (TUIHandler* ui = surfaceOf(*this))
+        if (TDesignSurfaceLink* ui = surfaceOf(*this))
             ui->SetScreenCursor(Qt::CrossCursor);
     FPen = QPoint(MmToDevice(dpi, 1.0, p.X), MmToDevice(dpi, 1.0, p.Y));
 }
@@ -407,14 +407,14 @@ void TFreeHandObject::MouseUp(TMouseButton, TShiftState, TFloatPoint)
 
 void TFreeHandObject::BeforeResize(double&, double&, double&, double&)
 {
-    TUIHandler* ui = surfaceOf(*this);
+    TDesignSurfaceLink* ui = surfaceOf(*this);
     if (FDrawingStarted && ui && ui->ScreenCursor() == Qt::CrossCursor)
         ui->UpdateCursor();
 }
 
-void TFreeHandObject::AddContextMenuItems(QMenu& menu)
+void TFreeHandObject::AddContextMenuItems(TContextMenu& menu)
 {
-    menu.addSeparator();
-    QAction* a = menu.addAction(QStringLiteral("Limpar imagem"));
+    menu.AddSeparator();
+    QAction* a = menu.AddAction(QStringLiteral("Limpar imagem"));
     QObject::connect(a, &QAction::triggered, a, [this] { ClearDrawing(); });
 }

@@ -6,7 +6,7 @@
 // format dialog's data fields. The designer's data module implements it; a
 // headless program (the compiler, tests) gets the do-nothing default.
 
-#include "Barcode.h"
+#include "Barcode.h" // the barcode font of the format dialog
 #include "UPicture.h"
 #include "UTypes.h"
 
@@ -16,24 +16,6 @@
 
 class QMenu;
 class TBasicObject;
-
-enum class TMouseButton : int { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
-
-// The platform's shift set as flags.
-enum TShiftFlag : uint16_t {
-    ssShift = 0x01,
-    ssAlt = 0x02,
-    ssCtrl = 0x04,
-    ssLeft = 0x08,
-    ssRight = 0x10,
-    ssMiddle = 0x20,
-    ssDouble = 0x40,
-};
-using TShiftState = uint16_t;
-
-// Edges an object keeps on the label's edges.
-enum TAnchorKind : uint8_t { akLeft = 0x01, akTop = 0x02, akRight = 0x04, akBottom = 0x08 };
-using TAnchors = uint8_t;
 
 // Tabs of the format dialog that an object asks to be shown.
 enum TFormatTab : uint32_t {

@@ -5,6 +5,7 @@
 // label files.
 
 #include "ULabel.h"
+#include "UDesignerCallbacks.h"
 #include "UConst.h"
 #include "UFuncs.h"
 
@@ -132,7 +133,7 @@ public:
     void BeforeMove(double& dLeft, double& dTop, double& dRight, double& dBottom) override;
     void BeforeResize(double& dLeft, double& dTop, double& dRight, double& dBottom) override;
     void PrepareForPrint(TScripting& scripting, TObjectLog* log) override;
-    void AddContextMenuItems(QMenu& menu) override;
+    void AddContextMenuItems(TContextMenu& menu) override;
     QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
     QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
 
@@ -205,5 +206,5 @@ public:
     void SetFieldName(const QString& fieldName);
 };
 
-// Registers the object classes in their fixed order.
+// Registers the object classes in their fixed order (UObjectClasses.cpp).
 void RegisterObjectClasses();

@@ -17,7 +17,7 @@
 class TDBStructure;
 class TDBTable;
 class TCacheTable;
-class TSqlBuilder;
+class TCacheField;
 struct TSqlDataSet;
 
 // ---------------------------------------------------------------- metadata
@@ -246,6 +246,17 @@ private:
 
 // ---------------------------------------------------------------- structure
 
+// Names the default alias of a chosen field; the SQL builder is one.
+class TFieldAliasMaker {
+public:
+    virtual ~TFieldAliasMaker() = default;
+    virtual QString MakeAlias(const TCacheField& field) const = 0;
+};
+
+// The default alias: optional "TABLE_" prefix, upper case, at most 30
+// characters, anything but 0-9, A-Z and "_" replaced by "_".
+QString DefaultFieldAlias(bool tableInAlias, const QString& table, const QString& field);
+
 class TDBStructure : public TXmlStreamObject {
 public:
     explicit TDBStructure(TSqlDataSet* query);
@@ -264,9 +275,9 @@ public:
 
     TSqlDataSet* Query() const { return query_; }
     void SetQuery(TSqlDataSet* query) { query_ = query; }
-    // The builder that computes default aliases; may be absent.
-    TSqlBuilder* Builder() const { return builder_; }
-    void SetBuilder(TSqlBuilder* builder) { builder_ = builder; }
+    // What computes default aliases (the SQL builder); may be absent.
+    TFieldAliasMaker* Builder() const { return builder_; }
+    void SetBuilder(TFieldAliasMaker* builder) { builder_ = builder; }
 
     TDBTables Tables;
     TRelationList Relations;
@@ -275,7 +286,7 @@ public:
 
 private:
     TSqlDataSet* query_;
-    TSqlBuilder* builder_ = nullptr;
+    TFieldAliasMaker* builder_ = nullptr;
 };
 
 // The structure of the open label document, or none.

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPainter>
 #include <QTransform>
 
@@ -309,17 +308,17 @@ void TPictureObject::AssignFrom(TBasicObject& source)
     PictureScript = s->PictureScript;
 }
 
-void TPictureObject::AddContextMenuItems(QMenu& menu)
+void TPictureObject::AddContextMenuItems(TContextMenu& menu)
 {
-    menu.addSeparator();
-    QAction* center = menu.addAction(QStringLiteral("Centralizada"));
+    menu.AddSeparator();
+    QAction* center = menu.AddAction(QStringLiteral("Centralizada"));
     center->setCheckable(true);
     center->setChecked(Center);
     QObject::connect(center, &QAction::triggered, center, [this, center] {
         Center = center->isChecked();
         Repaint();
     });
-    QAction* prop = menu.addAction(QStringLiteral("Proporcional"));
+    QAction* prop = menu.AddAction(QStringLiteral("Proporcional"));
     prop->setCheckable(true);
     prop->setChecked(Proportional);
     QObject::connect(prop, &QAction::triggered, prop, [this, prop] {

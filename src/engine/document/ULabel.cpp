@@ -2,6 +2,7 @@
 
 #include "FixedFormat.h"
 #include "UConst.h"
+#include "UDesignerCallbacks.h"
 #include "UFuncs.h"
 #include "UScript.h"
 #include "UXmlUtils.h"

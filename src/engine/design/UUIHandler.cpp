@@ -15,8 +15,27 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
+
+// The surface's menu as the objects see it.
+class TMenuEntries : public TContextMenu {
+public:
+    explicit TMenuEntries(QMenu& menu) : FMenu(menu) {}
+    void AddSeparator() override { FMenu.addSeparator(); }
+    QAction* AddAction(const QString& caption) override { return FMenu.addAction(caption); }
+    TContextMenu& AddSubMenu(const QString& caption) override
+    {
+        FSubMenus.push_back(std::make_unique<TMenuEntries>(*FMenu.addMenu(caption)));
+        return *FSubMenus.back();
+    }
+
+private:
+    QMenu& FMenu;
+    std::vector<std::unique_ptr<TMenuEntries>> FSubMenus;
+};
 
 TUIHandler* gHandler = nullptr;
 
@@ -388,8 +407,10 @@ void TUIHandler::ImageMouseDown(TMouseButton button, TShiftState shift, int x, i
         FDragState = dsIdle;
         QMenu menu;
         DesignerCallbacks().BuildObjectContextMenu(menu);
-        if (hit.Object)
-            hit.Object->AddContextMenuItems(menu);
+        if (hit.Object) {
+            TMenuEntries entries(menu);
+            hit.Object->AddContextMenuItems(entries);
+        }
         if (FImage)
             FImage->PopupMenu(menu);
     }

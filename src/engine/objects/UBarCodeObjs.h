@@ -145,7 +145,7 @@ public:
     void BeforeMove(double& dLeft, double& dTop, double& dRight, double& dBottom) override;
     void BeforeResize(double& dLeft, double& dTop, double& dRight, double& dBottom) override;
     void PrepareForPrint(TScripting& scripting, TObjectLog* log) override;
-    void AddContextMenuItems(QMenu& menu) override;
+    void AddContextMenuItems(TContextMenu& menu) override;
     QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
     QString GetZPL2Commands(int mode) override;
     QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
