@@ -153,6 +153,62 @@ TEST_F(ObjectTest, EveryKindRoundTripsThroughALabelFile)
     EXPECT_EQ(back.Body().GetObject(2)->ClassName(), QStringLiteral("TFieldObject"));
 }
 
+TEST_F(ObjectTest, LineBreaksSurviveTheFileAndEveryPrinterLanguage)
+{
+    struct Form {
+        const char* name;
+        const char* eol;
+    };
+    for (const Form& f : {Form{"CR LF", "\r\n"}, Form{"CR", "\r"}, Form{"LF", "\n"}}) {
+        SCOPED_TRACE(f.name);
+        const QString stored = QStringLiteral("L1") + lf(f.eol) + QStringLiteral("L2");
+        body().Clear();
+        text({10, 5, 50, 15}, stored);
+        TScripting scripting;
+        TConst* k = scripting.Constants().AddNew();
+        k->SetName(QStringLiteral("K"));
+        k->SetValue(stored);
+
+        TFileStreamer fs;
+        fs.NewDocument();
+        fs.AppendObject(body());
+        fs.AppendObject(scripting);
+        TFileStreamer in;
+        in.LoadFromBytes(fs.SaveToBytes());
+        TGLabel back;
+        in.ReadObject(back.Body());
+        TScripting backScripting;
+        in.ReadObject(backScripting);
+        ASSERT_EQ(back.Body().Count(), 1);
+        auto* t = dynamic_cast<TTextObject*>(back.Body().GetObject(0));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Text, stored);
+        EXPECT_EQ(backScripting.GetConstantValue(QStringLiteral("K")), stored);
+        EXPECT_EQ(backScripting.Evaluate(QStringLiteral("{$K}")), stored);
+
+        // Two lines in every language, the second below the first.
+        t->ParsedText = t->Text;
+        t->FontSize = 10;
+        EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0),
+                  lf("A80,41,0,3,1,1,N,\"L1\"\nA80,61,0,3,1,1,N,\"L2\"\n"));
+        EXPECT_TRUE(t->GetZPL2Commands(1).endsWith(QStringLiteral("^FDL1\\&L2^FS\r\n")));
+        const QStringList ppla = t->GetPPLACommands(203, ZeroOrigin(), 1, {}).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+        ASSERT_EQ(ppla.size(), 2);
+        EXPECT_TRUE(ppla[0].endsWith(QStringLiteral("L2")) && ppla[1].endsWith(QStringLiteral("L1"))) << ppla.join('|').toStdString();
+        EXPECT_LT(ppla[0].mid(7, 4).toInt(), ppla[1].mid(7, 4).toInt()) << "rows count up from the bottom";
+        // Word wrapping keeps the text's own breaks, on screen and in PPLA.
+        t->FontFormat |= tf(tfWordBreak);
+        EXPECT_EQ(t->GetPPLACommands(203, ZeroOrigin(), 1, {}).count(QLatin1Char('\r')), 2);
+        const QFont font(QStringLiteral("Liberation Sans"), 10);
+        EXPECT_EQ(WrapTextLines(stored, QFontMetrics(font), 1000, DT_WORDBREAK), (QStringList{"L1", "L2"}));
+        EXPECT_EQ(WrapTextLines(stored, QFontMetrics(font), 1000, 0), (QStringList{"L1", "L2"}));
+        // On one line the break is a blank.
+        t->FontFormat = tf(tfSingleLine);
+        EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), lf("A80,41,0,3,1,1,N,\"L1 L2\"\n"));
+        EXPECT_EQ(WrapTextLines(stored, QFontMetrics(font), 1000, DT_SINGLELINE), (QStringList{"L1 L2"}));
+    }
+}
+
 TEST_F(ObjectTest, NewTextObjectDefaults)
 {
     TTextObject t(body());
