@@ -3,13 +3,14 @@
 // behind the compression layer sees well-formed streams of near-XML (the
 // dictionary in fuzz/dict holds the element and attribute names). Every
 // input must either load or fail with the container's error; a loaded
-// document must save and load again to the same XML, and is then read as
-// a label is opened.
+// document must save and load again to the same XML. The label read from
+// it (document and template engine) may stop at a malformed value, and
+// must then write out and read back with the same objects.
 
 #include "FixedFormat.h"
 #include "UBasicObjs.h"
-#include "UFileStreamer.h"
 #include "ULabel.h"
+#include "ULabelFile.h"
 #include "UPicture.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -48,15 +49,17 @@ void loadAndRoundTrip(const QByteArray& fileBytes)
     TGLabel doc;
     TScripting scripting;
     try {
-        doc.ReadXml(fs.Root());
-        doc.Page().ReadXml(fs.Root());
-        doc.Body().ReadXml(fs.Root());
-        scripting.ReadXml(fs.Root());
+        ReadLabel(fs, doc, {.Scripting = &scripting});
     } catch (const plat::ConversionError&) {
-        // A malformed value ends the load, as it does when a file is opened.
     } catch (const EInvalidGraphic&) {
-        // So does picture data that does not decode.
     }
+    TFileStreamer out;
+    WriteLabel(out, doc, {.Scripting = &scripting});
+    TGLabel back;
+    TScripting backScripting;
+    ReadLabel(out, back, {.Scripting = &backScripting});
+    if (back.Body().Count() != doc.Body().Count())
+        std::abort();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "Cp1252.h"
 #include "FixedFormat.h"
-#include "UFileStreamer.h"
 #include "UFuncs.h"
+#include "ULabelFile.h"
 #include "UScript.h"
 
 #include <QFontMetrics>
@@ -132,18 +132,13 @@ TEST_F(ObjectTest, EveryKindRoundTripsThroughALabelFile)
 
     // Through the whole file: container, code page and compression.
     TFileStreamer fs;
-    fs.NewDocument();
-    fs.AppendObject(*doc);
-    fs.AppendObject(doc->Page());
-    fs.AppendObject(body());
+    WriteLabel(fs, *doc);
     const QByteArray bytes = fs.SaveToBytes();
 
     TFileStreamer in;
     in.LoadFromBytes(bytes);
     TGLabel back;
-    in.ReadObject(back);
-    in.ReadObject(back.Page());
-    in.ReadObject(back.Body());
+    ReadLabel(in, back);
     ASSERT_EQ(back.Body().Count(), 3);
     EXPECT_EQ(bodyXml(back.Body()), first);
     auto* t2 = dynamic_cast<TTextObject*>(back.Body().GetObject(1));

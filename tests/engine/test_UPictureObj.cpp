@@ -3,7 +3,6 @@
 
 #include "Cp1252.h"
 #include "FixedFormat.h"
-#include "UFileStreamer.h"
 #include "UPictureObj.h"
 #include "UScript.h"
 
@@ -361,9 +360,8 @@ TEST(PictureObject, PicturesFromFieldsAndTemplates)
     testsupport::writeAll(dir.file(QStringLiteral("img/bad.png")), "not a picture");
     const QString fifo = dir.file(QStringLiteral("img/pipe.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    GetFileStreamer().FileName = dir.file(QStringLiteral("label.lfx"));
-
     Label a;
+    a.doc.FileName = dir.file(QStringLiteral("label.lfx"));
     auto& p = a.add<TPictureObject>();
     p.PictureFromDB = true;
     p.PictureDBField = QStringLiteral("img");
@@ -406,7 +404,7 @@ TEST(PictureObject, PicturesFromFieldsAndTemplates)
     }
 
     // A label never saved has no folder for relative paths.
-    GetFileStreamer().FileName.clear();
+    a.doc.FileName.clear();
     field.value = QStringLiteral("img/a.png");
     Log log;
     p.PrepareForPrint(scripting, &log);

@@ -249,6 +249,10 @@ public:
     TEtiquetaInformations& Information() { return *FInformation; }
     TResultSetManager* Manager() const { return FManager; }
 
+    // Full path of the document's label file; empty for a label never
+    // saved. Relative picture paths of its objects start from its folder.
+    QString FileName;
+
     bool RepeatPrintByField = false;
     int32_t RepeatPrintTimes = 1;
     QString RepeatPrintFieldName;

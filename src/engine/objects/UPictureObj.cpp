@@ -1,7 +1,6 @@
 #include "UPictureObj.h"
 
 #include "Cp1252.h"
-#include "UFileStreamer.h"
 #include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -195,14 +194,14 @@ void TPictureObject::Render(QPainter& canvas, int resolution, const TPrintOrigin
         ClearPicture();
 }
 
-QString TPictureObject::ResolvePicturePath(const QString& value)
+QString TPictureObject::ResolvePicturePath(const QString& value) const
 {
     const QString path = trimControl(value);
     if (path.isEmpty())
         return {};
     if (QDir::isAbsolutePath(path))
         return QDir::cleanPath(path);
-    const QString labelFile = GetFileStreamer().FileName;
+    const QString labelFile = Body().Document().FileName;
     if (labelFile.isEmpty())
         return {};
     return QDir::cleanPath(QFileInfo(labelFile).absoluteDir().filePath(path));

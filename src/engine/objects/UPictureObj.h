@@ -50,9 +50,9 @@ public:
     bool FitPicture(const TRect& r, TFit& fit) const;
 
     // The path a field or template value names: trimmed, and a relative
-    // path taken from the label file's folder. Empty when a relative path
-    // has no folder to resolve against (a label never saved).
-    static QString ResolvePicturePath(const QString& value);
+    // path taken from the folder of this object's label file. Empty when a
+    // relative path has no folder to resolve against (a label never saved).
+    QString ResolvePicturePath(const QString& value) const;
 
 private:
     bool HasDrawable() const { return FPicture.Width() > 0 && FPicture.Height() > 0; }

@@ -71,7 +71,7 @@ void TPictureCheckPrint::PrintLabel(TLabelBody& body)
         const QString name = PictureFileName(*picture, scripting);
         // The same path rule as printing: relative names from the label
         // file's folder.
-        const QString path = TPictureObject::ResolvePicturePath(name);
+        const QString path = picture->ResolvePicturePath(name);
         if (path.isEmpty() || !QFileInfo::exists(path)) {
             addLine(name + QStringLiteral(" > ") + notFound());
             continue;
