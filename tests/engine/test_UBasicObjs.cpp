@@ -558,7 +558,11 @@ TEST_F(ObjectTest, Zpl2DataCannotBecomeCommands)
         const char* field;
     };
     for (const Case& c : {Case{"a_b c", "^FDa_b c^FS\r\n"}, Case{"^XZ~JA_1", "^FH^FD_5EXZ_7EJA_5F1^FS\r\n"},
-                          Case{"100%~", "^FH^FD100%_7E^FS\r\n"}}) {
+                          Case{"100%~", "^FH^FD100%_7E^FS\r\n"},
+                          // Control bytes are dropped; the field block's own
+                          // escapes in data print as they are written.
+                          Case{"a\x02" "b\x1b" "c\x7f" "d", "^FDabcd^FS\r\n"}, Case{"x\\&y", "^FDx\\\\&y^FS\r\n"},
+                          Case{"C:\\\\temp\\", "^FDC:\\\\\\\\temp\\\\^FS\r\n"}}) {
         t->ParsedText = lf(c.data);
         const QString out = t->GetZPL2Commands(1);
         EXPECT_TRUE(out.endsWith(lf(c.field))) << out.toStdString();
@@ -566,6 +570,9 @@ TEST_F(ObjectTest, Zpl2DataCannotBecomeCommands)
         EXPECT_EQ(out.count(QLatin1Char('^')), lf(c.field).startsWith(QStringLiteral("^FH")) ? 6 : 5) << c.data;
         EXPECT_FALSE(out.contains(QLatin1Char('~')));
     }
+    // A NUL in data is dropped like the other control bytes.
+    t->ParsedText = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    EXPECT_TRUE(t->GetZPL2Commands(1).endsWith(QStringLiteral("^FDab^FS\r\n")));
 }
 
 // ---- PPLA -------------------------------------------------------------------------------------
