@@ -3,6 +3,8 @@
 
 #include "DataProtection.h"
 
+#include <QSqlRecord>
+
 #include <pugixml.hpp>
 
 #include <sstream>
@@ -72,6 +74,33 @@ TEST_P(ResultSet, OpenKeepsEveryRowWithRandomAccess)
     // The template functions read the current record.
     EXPECT_EQ(script.Evaluate(QStringLiteral("[[FieldValue(\"nome\")]]/[[ResultSet(\"VALOR\")]]")),
               QStringLiteral("seis/0,75"));
+}
+
+TEST_P(ResultSet, TakesFieldNamesOfAQueryRunElsewhereAndClearsThem)
+{
+    ASSERT_TRUE(rs->Open());
+    // The designer runs its own query on the same connection.
+    QSqlQuery own(db->conn.Database());
+    ASSERT_TRUE(own.exec(QStringLiteral("SELECT NOME, ID AS CODIGO FROM ITENS")));
+    rs->TakeFieldNames(own.record());
+    EXPECT_EQ(rs->FieldNames(), (QStringList{QStringLiteral("NOME"), QStringLiteral("CODIGO")}));
+    EXPECT_EQ(rs->FindField(QStringLiteral("codigo")), 1);
+    EXPECT_EQ(rs->FindField(QStringLiteral("VALOR")), -1);
+    // The rows of the manager's own open described other columns.
+    EXPECT_EQ(rs->RowCount(), 0);
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(text("NOME"), QString());
+    rs->InitTotalizers();
+    ASSERT_EQ(rs->Totals().Count(), 2);
+    EXPECT_EQ(rs->Totals().GetItem(1)->FieldName, QStringLiteral("codigo"));
+
+    rs->ClearFieldNames();
+    EXPECT_TRUE(rs->FieldNames().isEmpty());
+    EXPECT_EQ(rs->FindField(QStringLiteral("NOME")), -1);
+    // The stored query is untouched and opens again.
+    ASSERT_TRUE(rs->Open());
+    EXPECT_EQ(rs->FieldNames().size(), 5);
+    EXPECT_EQ(rs->RowCount(), 6);
 }
 
 TEST_P(ResultSet, EmptyAndFailingQueries)

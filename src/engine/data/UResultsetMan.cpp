@@ -253,6 +253,17 @@ void TResultSetManager::LoadFieldNames(const QSqlRecord& record)
         totalColumns_.push_back(fieldIndex_.value(totals_.GetItem(t)->FieldName, -1));
 }
 
+void TResultSetManager::TakeFieldNames(const QSqlRecord& record)
+{
+    Close();
+    LoadFieldNames(record);
+}
+
+void TResultSetManager::ClearFieldNames()
+{
+    TakeFieldNames(QSqlRecord());
+}
+
 void TResultSetManager::RefreshClientData()
 {
     cur_ = 0;

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+class QSqlRecord;
+
 class TSingleTotalizer {
 public:
     explicit TSingleTotalizer(const QString& fieldName);
@@ -85,6 +87,12 @@ public:
     void RefreshClientData();
     int RowCount() const { return rows_; }
     const QStringList& FieldNames() const { return fieldNames_; }
+    // The field names of a query the program ran itself (the designer's
+    // query window) replace the list. Rows kept from the last open belong
+    // to another query and are dropped with the old names.
+    void TakeFieldNames(const QSqlRecord& record);
+    // Empties the field-name list (and drops the rows), as a disconnect does.
+    void ClearFieldNames();
 
     // ---- the SQL text as it runs: constant references replaced lexically
     QString ReplacedSql() const;

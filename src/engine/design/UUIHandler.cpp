@@ -69,6 +69,14 @@ double requiredFloat(pugi::xml_node node, const char* name)
 TUIHandler::TUIHandler(TGLabel& document)
     : FDocument(&document), FClipboard(&GetObjectsClipboard()), FSelection(this), FUndoSteps(&GetRedoUndoSteps())
 {
+    // The selection never keeps an object the body no longer holds; an
+    // object moved in the drawing order stays selected.
+    FBodyObserver = document.Body().AddObserver([this](TLabelBody& body, TBasicObject* object, TBodyChange kind) {
+        if (kind == bcCleared && FSelection.Count() > 0)
+            FSelection.Clear();
+        else if (kind == bcRemoved && !body.Reordering() && FSelection.IndexOf(object) >= 0)
+            FSelection.Remove(object);
+    });
     if (TSettings* s = Settings()) {
         const QString previous = s->CurrentSection();
         s->SelectSection(QString::fromLatin1(kSectionMain));
@@ -79,6 +87,7 @@ TUIHandler::TUIHandler(TGLabel& document)
 
 TUIHandler::~TUIHandler()
 {
+    FDocument->Body().RemoveObserver(FBodyObserver);
     if (gHandler == this)
         gHandler = nullptr;
 }
@@ -406,7 +415,7 @@ void TUIHandler::ImageMouseDown(TMouseButton button, TShiftState shift, int x, i
     if (button == TMouseButton::mbRight) {
         FDragState = dsIdle;
         QMenu menu;
-        DesignerCallbacks().BuildObjectContextMenu(menu);
+        DesignerCallbacks().BuildObjectContextMenu(menu, hit.Object);
         if (hit.Object) {
             TMenuEntries entries(menu);
             hit.Object->AddContextMenuItems(entries);

@@ -154,6 +154,7 @@ private:
     QImage FBitmap;
     TGridInfo FGrid;
     TObjectsClipboard* FClipboard;
+    int FBodyObserver = 0;
     TObjectPool FSelection;
     TRedoUndoSteps* FUndoSteps;
     TDragState FDragState = dsIdle;

@@ -92,8 +92,13 @@ public:
     virtual void SetNeedsState(uint32_t word) { FState = word; }
     virtual uint32_t NeedsState() const { return FState; }
     virtual void SetStatusText(int panel, const QString& text) { (void)panel; (void)text; }
-    // Lets the designer add its own entries to the design surface's menu.
-    virtual void BuildObjectContextMenu(QMenu& menu) { (void)menu; }
+    // Lets the designer add its own entries to the design surface's menu;
+    // `object` is the one under the pointer, nullptr on empty label area.
+    virtual void BuildObjectContextMenu(QMenu& menu, TBasicObject* object)
+    {
+        (void)menu;
+        (void)object;
+    }
     virtual void RefreshEditorFields() {}
     virtual void SetModified(bool modified) { FModified = modified; }
     virtual bool Modified() const { return FModified; }

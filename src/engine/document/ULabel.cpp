@@ -171,10 +171,43 @@ TLabelBody::TLabelBody(TGLabel& document) : FDocument(&document) {}
 
 TLabelBody::~TLabelBody() = default;
 
+namespace {
+
+struct TReorderScope {
+    explicit TReorderScope(bool& flag) : FFlag(flag), FOuter(flag) { flag = true; }
+    ~TReorderScope() { FFlag = FOuter; }
+    bool& FFlag;
+    bool FOuter;
+};
+
+} // namespace
+
+int TLabelBody::AddObserver(TObserver observer)
+{
+    const int id = FNextObserverId++;
+    FObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void TLabelBody::RemoveObserver(int id)
+{
+    std::erase_if(FObservers, [id](const auto& o) { return o.first == id; });
+}
+
 void TLabelBody::fire(TBasicObject* object, TBodyChange kind)
 {
-    if (OnChange)
-        OnChange(*this, object, kind);
+    // By id, as the list may change while an observer runs.
+    std::vector<int> ids;
+    ids.reserve(FObservers.size());
+    for (const auto& o : FObservers)
+        ids.push_back(o.first);
+    for (int id : ids) {
+        auto it = std::find_if(FObservers.begin(), FObservers.end(), [id](const auto& o) { return o.first == id; });
+        if (it != FObservers.end()) {
+            const TObserver observer = it->second; // the observer may remove itself
+            observer(*this, object, kind);
+        }
+    }
 }
 
 TBasicObject* TLabelBody::GetObject(int index) const
@@ -258,6 +291,7 @@ void TLabelBody::BringToFront(TBasicObject* object)
 {
     if (Count() < 2 || IndexOf(object) < 0)
         return;
+    const TReorderScope scope(FReordering);
     Add(Extract(object));
 }
 
@@ -265,6 +299,7 @@ void TLabelBody::SendToBack(TBasicObject* object)
 {
     if (Count() < 2 || IndexOf(object) < 0)
         return;
+    const TReorderScope scope(FReordering);
     Insert(0, Extract(object));
 }
 

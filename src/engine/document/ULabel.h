@@ -186,9 +186,17 @@ public:
     TDesignSurfaceLink* DesignSurface() const { return FDesignSurface; }
     void SetDesignSurface(TDesignSurfaceLink* surface) { FDesignSurface = surface; }
 
-    // Fired after adding and before removing (object) and after clearing
-    // (no object).
-    std::function<void(TLabelBody& body, TBasicObject* object, TBodyChange kind)> OnChange;
+    // Observers of the body (the design surface, the object list, the
+    // format dialog) hear every change in the order they were added: after
+    // adding and before removing (object) and after clearing (no object).
+    // An observer may add or remove observers while it is told; one removed
+    // meanwhile is not told any more.
+    using TObserver = std::function<void(TLabelBody& body, TBasicObject* object, TBodyChange kind)>;
+    int AddObserver(TObserver observer);
+    void RemoveObserver(int id);
+    // True while BringToFront or SendToBack moves an object: its removed
+    // and added events are one move, the object stays in the body.
+    bool Reordering() const { return FReordering; }
 
     int Count() const { return int(FObjects.size()); }
     TBasicObject* GetObject(int index) const;
@@ -231,6 +239,9 @@ private:
     TGLabel* FDocument;
     std::vector<std::unique_ptr<TBasicObject>> FObjects;
     TDesignSurfaceLink* FDesignSurface = nullptr;
+    std::vector<std::pair<int, TObserver>> FObservers;
+    int FNextObserverId = 1;
+    bool FReordering = false;
 };
 
 // ---- document ---------------------------------------------------------------

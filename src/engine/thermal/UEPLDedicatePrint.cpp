@@ -184,7 +184,7 @@ void TFrmEPLPrintDialog::SetValues(const TEPLPrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TEPLDedicatePrint::TEPLDedicatePrint(TThermalPrintServices services)
-    : TThermalDedicatePrint(std::move(services))
+    : TThermalDedicatePrint(std::move(services)), settings_(std::make_unique<TDialogThermalSettings<TFrmEPLPrintDialog>>())
 {
 }
 
@@ -192,7 +192,7 @@ TEPLDedicatePrint::~TEPLDedicatePrint() = default;
 
 bool TEPLDedicatePrint::Setup()
 {
-    const auto accepted = RunSettings(ownDialog_);
+    const auto accepted = RunSettings(*settings_);
     if (!accepted)
         return false;
     const TEPLPrintSettings& v = *accepted;

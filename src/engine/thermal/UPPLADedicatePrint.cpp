@@ -247,7 +247,7 @@ void TFrmPPLAPrintDialog::SetValues(const TPPLAPrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TPPLADedicatePrint::TPPLADedicatePrint(TThermalPrintServices services)
-    : TThermalDedicatePrint(std::move(services))
+    : TThermalDedicatePrint(std::move(services)), settings_(std::make_unique<TDialogThermalSettings<TFrmPPLAPrintDialog>>())
 {
 }
 
@@ -255,7 +255,7 @@ TPPLADedicatePrint::~TPPLADedicatePrint() = default;
 
 bool TPPLADedicatePrint::Setup()
 {
-    const auto accepted = RunSettings(ownDialog_);
+    const auto accepted = RunSettings(*settings_);
     if (!accepted)
         return false;
     const TPPLAPrintSettings& v = *accepted;

@@ -117,7 +117,7 @@ void TFrmZPL2PrintDialog::SetValues(const TZPL2PrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TZPL2DedicatePrint::TZPL2DedicatePrint(TThermalPrintServices services)
-    : TThermalDedicatePrint(std::move(services))
+    : TThermalDedicatePrint(std::move(services)), settings_(std::make_unique<TDialogThermalSettings<TFrmZPL2PrintDialog>>())
 {
 }
 
@@ -125,7 +125,7 @@ TZPL2DedicatePrint::~TZPL2DedicatePrint() = default;
 
 bool TZPL2DedicatePrint::Setup()
 {
-    const auto accepted = RunSettings(ownDialog_);
+    const auto accepted = RunSettings(*settings_);
     if (!accepted)
         return false;
     const TZPL2PrintSettings& v = *accepted;

@@ -73,7 +73,10 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override { return 0; }
+    // Takes the settings from the source: the settings dialog unless
+    // another source was set.
     bool Setup() override;
+    void SetSettingsSource(std::unique_ptr<TThermalSettingsSource<TZPL2PrintSettings>> source) { settings_ = std::move(source); }
 
     // Writes the text unchanged to the job.
     virtual void Write(const QString& text);
@@ -95,7 +98,7 @@ private:
     void WriteDeletions();
     void abandon() noexcept;
 
-    std::unique_ptr<TFrmZPL2PrintDialog> ownDialog_;
+    std::unique_ptr<TThermalSettingsSource<TZPL2PrintSettings>> settings_;
     std::unique_ptr<TRawPrintJob> job_;
     bool templatePending_ = false;
     bool templateAvailable_ = false;
