@@ -558,6 +558,31 @@ TEST(BarcodeDrawing, RenderedSymbolsDecodeAt203Dpi)
     EXPECT_EQ(decode(page2), "RAVUNA-123");
 }
 
+TEST(BarcodeDrawing, TurnedOlderSymbolWithFixedWidthKeepsItsWholeLength)
+{
+    // Turned a quarter, the symbol runs along the object's height; a clip
+    // to the swapped rectangle cut it at the object's width.
+    for (TRotationAngle rot : {TRotationAngle::ra90, TRotationAngle::ra270}) {
+        Label a;
+        auto& b = a.add<TBarcodeObject>();
+        b.AutomaticWidth = false;
+        b.Rotation = rot;
+        b.SetBounds({5, 5, 25, 45});
+        b.SetParsedText(kEan);
+        QImage page = Page(203);
+        {
+            QPainter painter(&page);
+            b.Render(painter, 203, ZeroOrigin(), nullptr);
+        }
+        EXPECT_EQ(decode(page), kEan) << int(rot);
+        const QRect ink = InkBox(page);
+        const TRect dev = ScaleRectToDevice(MmRectToDevice(b.Bounds(), ScreenResolution(), 1), ScreenResolution(),
+                                            203, ZeroOrigin());
+        EXPECT_GT(ink.height(), dev.Width()) << int(rot);
+        EXPECT_TRUE(dev.toQRect().adjusted(-1, -1, 1, 1).contains(ink)) << int(rot);
+    }
+}
+
 TEST(BarcodeDrawing, WidthStretchFitsTheScreenButPrintsTheNominalModule)
 {
     Label a;

@@ -606,7 +606,8 @@ TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
     };
     for (const SizeCase& c : {SizeCase{16, "1922002" "0390" "0050" "AB\r"}, SizeCase{30, "1933003" "0330" "0050" "AB\r"},
                               SizeCase{8, "1911002" "0420" "0050" "AB\r"}, SizeCase{18, "1911006" "0375" "0050" "AB\r"},
-                              SizeCase{3, "1900000" "0430" "0050" "AB\r"}}) {
+                              SizeCase{3, "1911000" "0430" "0050" "AB\r"},
+                              SizeCase{1, "1911000" "0430" "0050" "AB\r"}}) {
         t->FontSize = c.size;
         EXPECT_EQ(t->GetPPLACommands(203, ZeroOrigin(), 1, {}), lf(c.expected)) << c.size;
     }
@@ -626,11 +627,11 @@ TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
     }
     t->Rotation = TRotationAngle::raZero;
 
-    // Below the smallest size the multiplier is 0, but lines still get
-    // rows of their own.
+    // Below the smallest size the smallest size is used (the printer has
+    // no multiplier 0), and lines get rows of their own.
     t->FontSize = 3;
     t->ParsedText = QStringLiteral("A\rB");
-    EXPECT_EQ(t->GetPPLACommands(203, ZeroOrigin(), 1, {}), lf("1900000" "0410" "0050" "B\r" "1900000" "0430" "0050" "A\r"));
+    EXPECT_EQ(t->GetPPLACommands(203, ZeroOrigin(), 1, {}), lf("1911000" "0410" "0050" "B\r" "1911000" "0430" "0050" "A\r"));
 }
 
 TEST_F(ObjectTest, PplaWordBreakAndPlacement)

@@ -387,6 +387,9 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
             }
             R = area();
             R = {R.Left + 1, R.Top + 1, R.Right, R.Bottom - 2};
+            // The symbol turned a quarter lies in the object's own
+            // rectangle; the engine measures it in the unturned one.
+            const TRect own = R;
             if (isQuarterTurn(Rotation))
                 R = {R.Left, R.Top, R.Left + R.Height(), R.Top + R.Width()};
             e.SetLeft(R.Left);
@@ -398,7 +401,7 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
                 e.SetModul(std::max(1, print ? MulDivInt(keep, resolution, sdpi) : plat::roundHalfEvenInt(keep * zoom)));
             }
             if (!AutomaticWidth)
-                canvas.setClipRect(R.toQRect());
+                canvas.setClipRect(own.toQRect());
             TFont f = keptFont;
             f.Height = print ? GetFontHeightPx(resolution, 1.0) : GetFontHeightPx(sdpi, zoom);
             e.SetShowTextFont(f);

@@ -693,11 +693,11 @@ QString TTextObject::GetPPLACommands(int resolution, const TPrintOrigin& origin,
             code = c;
         }
     }
-    const int m = std::min(FontSize / kPplaPoints[size_t(code)], 24);
+    // A size below the smallest code still prints at that code's size: the
+    // printer has no multiplier 0.
+    const int m = std::clamp(FontSize / kPplaPoints[size_t(code)], 1, 24);
     const int p = kPplaPoints[size_t(code)];
-    // A size below the smallest code gives multiplier 0; its lines are still
-    // spaced by one line height so they never print over each other.
-    const double lh = std::max(1, m) * kPplaLineMm[size_t(code)];
+    const double lh = m * kPplaLineMm[size_t(code)];
 
     QStringList lines;
     if (hasTf(FontFormat, tfSingleLine)) {
