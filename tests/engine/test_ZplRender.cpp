@@ -217,7 +217,7 @@ TEST_F(ZplRenderObjects, BarcodeCommandsPrintTheObjectsDataWhereTheObjectIs)
         b.SetModule(0.375f); // 3 dots at 203 dpi
         b.SetShowText(false); // the bars alone fill the box's extent across them
         b.ParsedInput = QString::fromLatin1(c.data);
-        const QByteArray zpl = "^XA\r\n" + b.GetZPL2Commands(1).toLatin1() + "\r\n^XZ\r\n";
+        const QByteArray zpl = "^XA\r\n" + b.GetZPL2Commands({203, {}, 1}).toLatin1() + "\r\n^XZ\r\n";
         QString error;
         const std::vector<QImage> labels = render(node, zpl, work, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();

@@ -58,7 +58,7 @@ bool IsEplNativeObject(TBasicObject& object)
         return false;
     // A line answers no EPL2 command exactly when it is diagonal.
     if (cls == QLatin1String("TLineObject"))
-        return !object.GetEPL2Commands(203, ZeroOrigin(), 0).isEmpty();
+        return !object.GetEPL2Commands({203, ZeroOrigin(), 0}).isEmpty();
     return true;
 }
 
@@ -267,7 +267,7 @@ void TEPLDedicatePrint::PrintLabel(TLabelBody& body)
         if (jobMode_ == 2 || IsEplNativeObject(obj))
             // The objects' texts carry their line ends and graphic bytes
             // already; converting would strip them.
-            Write(obj.GetEPL2Commands(Resolution, origin_, 0), false);
+            Write(obj.GetEPL2Commands({Resolution, origin_, 0}), false);
         else
             writeGraphic(obj);
     }

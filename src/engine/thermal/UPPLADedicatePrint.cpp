@@ -57,7 +57,7 @@ bool kindWithoutPplaCode(int kind)
 bool isDiagonalLine(TBasicObject& o)
 {
     return o.ClassName() == QLatin1String("TLineObject") &&
-           o.GetPPLACommands(203, ZeroOrigin(), 1, QString()).isEmpty();
+           o.GetPPLACommands({203, ZeroOrigin(), 1}, QString()).isEmpty();
 }
 
 const TShapeObject* plainShape(const TBasicObject& o)
@@ -440,7 +440,7 @@ void TPPLADedicatePrint::PrintLabel(TLabelBody& body)
             else if (!dynamic_cast<TPictureObject*>(&o) && !PplaNeedsImage(o))
                 // Pictures and drawings exist only as stored images; one
                 // that was all white has nothing to place.
-                rowText_ += o.GetPPLACommands(Resolution, origin_, 1, QString());
+                rowText_ += o.GetPPLACommands({Resolution, origin_, 1}, QString());
         }
     } else {
         if (firstLabelPending_) {

@@ -86,6 +86,7 @@ public:
     bool Native = false;
     bool Compress = true;
     int Speed = 2;
+    int Resolution = 203;
 
     const TZPL2InfoPrintedImgArray& StoredGraphics() const { return stored_; }
 
@@ -105,7 +106,6 @@ private:
     int column_ = 0;
     int homeX_ = 0;
     int homeY_ = 0;
-    int resolution_ = 203;
     // The static layer of one label, unturned: the background every
     // dynamic object's graphic is cut from.
     QImage labelTemplate_;
