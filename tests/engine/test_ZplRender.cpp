@@ -54,17 +54,6 @@ bool blank(const QImage& img)
     return true;
 }
 
-// The box around every dark pixel; empty when there is none.
-QRect inkBox(const QImage& img)
-{
-    QRect box;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 bool inkNear(const QImage& img, QPoint at, int radius = 4)
 {
     for (int y = at.y() - radius; y <= at.y() + radius; ++y)
@@ -223,7 +212,7 @@ TEST_F(ZplRenderObjects, BarcodeCommandsPrintTheObjectsDataWhereTheObjectIs)
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_EQ(labels.size(), 1u) << zpl.toStdString();
         EXPECT_EQ(decodeIn(labels[0], c.box, c.format), c.reads) << zpl.toStdString();
-        const QRect ink = inkBox(labels[0]);
+        const QRect ink = objtest::InkBox(labels[0]);
         const QRect box(QPoint(int(c.box.Left * kDotsPerMm), int(c.box.Top * kDotsPerMm)),
                         QPoint(int(c.box.Right * kDotsPerMm), int(c.box.Bottom * kDotsPerMm)));
         EXPECT_TRUE(box.adjusted(-2, -2, 2, 2).contains(ink))
