@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "FixedFormat.h"
 #include "UFuncs.h"
+#include "UResultsetMan.h"
 #include "ULabelFile.h"
 #include "UScript.h"
 
@@ -162,16 +163,25 @@ TEST_F(ObjectTest, LineBreaksSurviveTheFileAndEveryPrinterLanguage)
         k->SetName(QStringLiteral("K"));
         k->SetValue(stored);
 
+        TSqlConnection connection;
+        TSqlDataSet data{&connection, {}};
+        TResultSetManager query(&data, &scripting);
+        query.SQLText = QStringLiteral("SELECT *") + lf(f.eol) + QStringLiteral("FROM T");
+
         TFileStreamer fs;
         fs.NewDocument();
         fs.AppendObject(body());
         fs.AppendObject(scripting);
+        fs.AppendObject(query);
         TFileStreamer in;
         in.LoadFromBytes(fs.SaveToBytes());
         TGLabel back;
         in.ReadObject(back.Body());
         TScripting backScripting;
         in.ReadObject(backScripting);
+        TResultSetManager backQuery(&data, &backScripting);
+        in.ReadObject(backQuery);
+        EXPECT_EQ(backQuery.SQLText, query.SQLText);
         ASSERT_EQ(back.Body().Count(), 1);
         auto* t = dynamic_cast<TTextObject*>(back.Body().GetObject(0));
         ASSERT_NE(t, nullptr);
