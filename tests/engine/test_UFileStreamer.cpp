@@ -204,6 +204,8 @@ TEST(UFileStreamer, NestingAndNodeCountAreBoundedBeforeParsing)
          "O arquivo de etiqueta excede o limite de 1000000 elementos."},
         {"markup inside CDATA, comments and quotes is not counted",
          "<root><a v=\"<b><b>\"><![CDATA[<c><c><c>]]><!-- <d><d> --></a></root>", nullptr},
+        {"a document type with its own subset",
+         "<!DOCTYPE root [ <!ENTITY e \"x\"> <!ELEMENT a ANY> ]><root><a/></root>", nullptr},
         {"bytes that are no XML", QByteArray(1 << 20, '\x80'),
          "O arquivo não é um arquivo de etiqueta: há texto fora do elemento \"root\"."},
         {"text after the root", "<root/>\x80\x80", "O arquivo não é um arquivo de etiqueta: há texto fora do elemento \"root\"."},

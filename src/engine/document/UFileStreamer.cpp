@@ -94,7 +94,10 @@ void checkXmlShape(std::string_view x)
         } else if (startsWith(x, i, "<?")) {
             i = skipPast(i + 2, "?>");
         } else if (startsWith(x, i, "<!")) {
-            i = skipPast(i + 2, ">");
+            // A document type, with its internal subset when it has one.
+            const size_t bracket = x.find('[', i + 2);
+            const size_t close = x.find('>', i + 2);
+            i = bracket < close ? skipPast(skipPast(bracket, "]"), ">") : skipPast(i + 2, ">");
         } else if (startsWith(x, i, "</")) {
             --depth;
             i = skipPast(i + 2, ">");
