@@ -9,8 +9,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,14 +74,4 @@ TEST(ThermalHeadless, TargetsPrintFromPlainValuesWithoutDialogOrSettingsFile)
     }
     EXPECT_FALSE(QFileInfo::exists(UserDataFolder() + QStringLiteral("epl.ini")));
     EXPECT_FALSE(QFileInfo::exists(UserDataFolder() + QStringLiteral("ppla.ini")));
-}
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
