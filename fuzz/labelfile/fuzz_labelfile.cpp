@@ -1,8 +1,11 @@
-// Feeds arbitrary bytes to the label file loader. Every input must either
-// load or fail with the container's error; a loaded document must save
-// and load again to the same XML. The label read from it (document and
-// template engine) may stop at a malformed value, and must then write out
-// and read back with the same objects.
+// Feeds arbitrary bytes to the label file loader twice: once as the file
+// itself, and once deflated as if they were the file's XML, so the loader
+// behind the compression layer sees well-formed streams of near-XML (the
+// dictionary in fuzz/dict holds the element and attribute names). Every
+// input must either load or fail with the container's error; a loaded
+// document must save and load again to the same XML. The label read from
+// it (document and template engine) may stop at a malformed value, and
+// must then write out and read back with the same objects.
 
 #include "FixedFormat.h"
 #include "UBasicObjs.h"
@@ -28,16 +31,13 @@ size_t walk(pugi::xml_node n, int depth)
     return total;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void loadAndRoundTrip(const QByteArray& fileBytes)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     TFileStreamer fs;
     try {
-        fs.LoadFromBytes(bytes);
+        fs.LoadFromBytes(fileBytes);
     } catch (const EFileStreamerError&) {
-        return 0;
+        return;
     }
     walk(fs.Root(), 0);
     const QByteArray xml = fs.XmlText();
@@ -46,11 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (again.XmlText() != xml)
         std::abort();
 
-    static const bool registered = [] {
-        RegisterObjectClasses();
-        return true;
-    }();
-    (void)registered;
     TGLabel doc;
     TScripting scripting;
     try {
@@ -65,5 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadLabel(out, back, {.Scripting = &backScripting});
     if (back.Body().Count() != doc.Body().Count())
         std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool registered = [] {
+        RegisterObjectClasses();
+        return true;
+    }();
+    (void)registered;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    loadAndRoundTrip(bytes);
+    loadAndRoundTrip(DeflateLabelData(bytes));
     return 0;
 }

@@ -72,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), end - p);
 
-    (void)cached.ReplaceConstants(text);
+    try {
+        (void)cached.ReplaceConstants(text);
+    } catch (const EScriptError&) {
+        // Too long once replaced; Evaluate reports the same as its text.
+    }
     const QString a1 = cached.Evaluate(text);
     const QString a2 = cached.Evaluate(text); // from the cache, variables now set
     const QString b1 = uncached.Evaluate(text);

@@ -650,6 +650,9 @@ void TBarcode::SetZoom(float value)
 
 void TBarcode::SetModule(float value)
 {
+    // Like the pixel engine's module, a value out of range is ignored.
+    if (!(value >= MinModuleMm && value <= MaxModuleMm))
+        return;
     if (FWidthStretch) {
         // The fitted module stays in use; the value comes back when width
         // stretch is switched off.
@@ -786,7 +789,9 @@ int TBarcode::MaxInputLength() const
 
 bool TBarcode::IsValidInput() const
 {
-    return FType->IsValid(FOptions);
+    // Start and stop characters alone scan as an empty reading, which no
+    // user means to print: both engines refuse an empty text.
+    return !FOptions.Text.empty() && FType->IsValid(FOptions);
 }
 
 std::string TBarcode::GetKindName() const
@@ -821,7 +826,7 @@ void TBarcode::FitModuleToWidth()
 {
     // A text the kind cannot encode has no width to fit; the module stays
     // until the text is valid (Draw reports the input then).
-    if (!FType->IsValid(FOptions))
+    if (!IsValidInput())
         return;
     const std::string pattern = FType->Encode(FOptions);
     const float ratio = FType->EffectiveRatio(FOptions);
@@ -830,8 +835,10 @@ void TBarcode::FitModuleToWidth()
         p += ElementWidth(FindBarElement(c), FOptions.Module, ratio);
     const double d = p > 1.0 ? p : 1.0;
     const double module = UsableWidth() * static_cast<double>(FOptions.Module) / d;
+    // A box narrower than its quiet zones or metres wide fits no usable
+    // module: the nearest usable one is taken.
     if (std::isfinite(module))
-        FOptions.Module = static_cast<float>(module);
+        FOptions.Module = std::clamp(static_cast<float>(module), MinModuleMm, MaxModuleMm);
     Changed();
 }
 

@@ -355,6 +355,13 @@ std::unique_ptr<TBarcodeType> CreateBarcodeType(TBarcodeKind kind);
 
 // ---- TBarcode --------------------------------------------------------------
 
+// The narrow element widths a symbol is drawn with, mm: from the finest the
+// settings show up to the widest module the pixel engine takes (49 dots of
+// a 96 dpi screen). Narrower bars paint nothing and wider ones make symbols
+// metres long.
+inline constexpr float MinModuleMm = 0.001f;
+inline constexpr float MaxModuleMm = static_cast<float>(49 * MillimetresPerInch / 96);
+
 class TBarcode {
 public:
     TBarcode();

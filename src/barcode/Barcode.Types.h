@@ -98,10 +98,14 @@ public:
     // Extra drawing: stage 0 before the bars, stage 1 after them with the
     // end position of the pattern (mm from the symbol's origin).
     virtual void DrawExtras(const TBarcodeOptions&, int /*stage*/, float /*position*/) const {}
-    // The wide-to-narrow ratio the bars are drawn with. Symbologies whose
-    // tables are module counts (1 to 4 modules per element) need exactly 2,
-    // whatever the user set, or no scanner reads them.
-    virtual float EffectiveRatio(const TBarcodeOptions& o) const { return o.Ratio; }
+    // The wide-to-narrow ratio the bars are drawn with: the user's, held
+    // within the range scanners read. Symbologies whose tables are module
+    // counts (1 to 4 modules per element) need exactly 2, whatever the user
+    // set, or no scanner reads them.
+    virtual float EffectiveRatio(const TBarcodeOptions& o) const
+    {
+        return static_cast<float>(ClampWideRatio(o.Ratio));
+    }
 };
 
 // Helper base: class-level kind and name.
@@ -184,6 +188,10 @@ public:
 class TTypeCode25Matrix : public TBarcodeTypeOf<bkMatrix_25, bcnames::Matrix25, TTypeDigits> {
 public:
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
+    float EffectiveRatio(const TBarcodeOptions& o) const override
+    {
+        return static_cast<float>(ClampWideRatio(o.Ratio, 2.25));
+    }
 };
 
 // ---- Code 39 ---------------------------------------------------------------

@@ -197,6 +197,13 @@ int UpcECheckDigit(char numberSystem, std::string_view six)
 
 // ---- geometry --------------------------------------------------------------
 
+double ClampWideRatio(double ratio, double lowest)
+{
+    if (!(ratio >= lowest))  // NaN too
+        return lowest;
+    return ratio > HighestWideRatio ? HighestWideRatio : ratio;
+}
+
 int MmToDots(int resolution, int mode, float value, float zoom)
 {
     const long double raw = static_cast<long double>(value) * resolution / MillimetresPerInch * zoom;

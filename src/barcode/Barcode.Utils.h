@@ -83,6 +83,13 @@ int UpcECheckDigit(char numberSystem, std::string_view six);
 // Millimetres per inch as the whole system converts them.
 inline constexpr long double MillimetresPerInch = 25.3981692L;
 
+// The wide-to-narrow ratio a symbology of wide and narrow elements is
+// drawn with: within lowest..3 (2 to 3, or 2.25 to 3 for Matrix 2 of 5).
+// Scanners misread wider or narrower ratios, and a ratio of nothing or
+// less paints nothing; NaN gives the lowest ratio.
+double ClampWideRatio(double ratio, double lowest = 2.0);
+inline constexpr double HighestWideRatio = 3.0;
+
 // Millimetres to device dots: mode 1 ceiling, 2 floor, otherwise nearest
 // (ties to even). Non-finite values give 0; results are clamped to the
 // 32-bit range.

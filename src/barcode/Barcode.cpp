@@ -46,13 +46,6 @@ bool isModuleCounted(TPixelBarcodeType t)
     }
 }
 
-double clampRatio(double r, double lo, double hi)
-{
-    if (!(r >= lo)) // NaN too
-        return lo;
-    return r > hi ? hi : r;
-}
-
 void sinCos(double degrees, double& s, double& c)
 {
     const TSinCos sc = SinCosDegrees(degrees);
@@ -281,12 +274,12 @@ void TPixelBarcode::CalcModuleWidths()
 {
     switch (FTyp) {
     case bcCode_2_5_matrix:
-        FRatio = clampRatio(FRatio, 2.25, 3.0);
+        FRatio = ClampWideRatio(FRatio, 2.25);
         break;
     case bcCode_2_5_interleaved: case bcCode_2_5_industrial: case bcCode39: case bcCode39Extended:
     case bcCodeCodabar: case bcCodeEAN8: case bcCodeEAN13: case bcCodeUPC_A: case bcCodeUPC_E0:
     case bcCodeUPC_E1: case bcCodeUPC_Supp2: case bcCodeUPC_Supp5:
-        FRatio = clampRatio(FRatio, 2.0, 3.0);
+        FRatio = ClampWideRatio(FRatio);
         break;
     default:
         break;
@@ -295,7 +288,7 @@ void TPixelBarcode::CalcModuleWidths()
     // within 2:1 to 3:1 even where the stored ratio is left unclamped
     // (MSI, PostNet, ITF-14): wider ratios only make symbols that scanners
     // misread and widths that grow without bound.
-    const double ratio = isModuleCounted(FTyp) ? 2.0 : clampRatio(FRatio, FTyp == bcCode_2_5_matrix ? 2.25 : 2.0, 3.0);
+    const double ratio = isModuleCounted(FTyp) ? 2.0 : ClampWideRatio(FRatio, FTyp == bcCode_2_5_matrix ? 2.25 : 2.0);
     const int wide = toInt(FModul * ratio);
     FModuleWidth[0] = FModul;
     FModuleWidth[1] = wide;
@@ -310,6 +303,10 @@ std::string TPixelBarcode::GetPattern()
         fail(std::string(kClassName) + ": wrong BarcodeType");
     if (BCdata[FTyp].Num && !IsNumericText(FText))
         fail(std::string("Barcode must be numeric for ") + BCdata[FTyp].Name);
+    // Start and stop characters alone scan as an empty reading, which no
+    // user means to print: both engines refuse an empty text.
+    if (FText.empty())
+        failInvalid();
     std::string pattern = Encode();
     FPatternWidth = PatternWidth(pattern);
     return pattern;

@@ -322,6 +322,10 @@ TEST(PixelBarcode, FailureMessages)
         {bcCode93Extended, "\x80", false, "Invalid input string"},
         {bcCodeCodabar, "1A2", false, "Invalid input string"},
         {bcCodeCodabar, "12x", false, "Invalid input string"},
+        // Start and stop alone would scan as an empty reading.
+        {bcCode128B, "", false, "Invalid input string"},
+        {bcCode39, "", false, "Invalid input string"},
+        {bcCodeCodabar, "", false, "Invalid input string"},
         // A check digit over letters cannot be computed.
         {bcCodeEAN128A, "AB12", true, "Barcode must be numeric for EAN 128 A"},
     };

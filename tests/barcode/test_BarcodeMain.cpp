@@ -341,6 +341,74 @@ TEST(TBarcode, InvalidInputRaisesBeforeDrawing)
     EXPECT_TRUE(rec.Polygons.empty());
 }
 
+TEST(TBarcode, EveryKindRefusesAnEmptyText)
+{
+    for (const TBarcodeTypeClass& k : RegisteredBarcodeTypes()) {
+        TBarcode bc;
+        bc.SetKind(k.Kind);
+        bc.SetText("");
+        EXPECT_FALSE(bc.IsValidInput()) << k.Name;
+        TRecordingCanvas rec;
+        EXPECT_THROW(bc.DrawOn(rec), EInvalidInputException) << k.Name;
+        EXPECT_TRUE(rec.Polygons.empty()) << k.Name;
+    }
+}
+
+TEST(TBarcode, UnusableModulesAndRatiosAreHeldInRange)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    // A module out of range is ignored, as the pixel engine ignores its own.
+    for (float module : {0.0f, -0.26f, nan, inf, 1e9f, MaxModuleMm * 1.01f}) {
+        TBarcode bc;
+        bc.SetModule(module);
+        EXPECT_FLOAT_EQ(bc.Module(), 0.26f) << module;
+        bc.SetWidthStretch(true);
+        bc.SetModule(module);
+        EXPECT_FLOAT_EQ(bc.SavedModule(), 0.26f) << module;
+    }
+    TBarcode kept;
+    kept.SetModule(MaxModuleMm);
+    EXPECT_FLOAT_EQ(kept.Module(), MaxModuleMm);
+
+    // Width stretch never fits an unusable module.
+    struct Fit {
+        float width, leftQuietZone;
+        float module;
+    };
+    for (const Fit& f : {Fit{40, 50, MinModuleMm}, Fit{1e30f, 0, MaxModuleMm}, Fit{40, 40, MinModuleMm}}) {
+        TBarcode bc;
+        bc.SetLeftQuietZone(f.leftQuietZone);
+        bc.SetWidth(f.width);
+        bc.SetWidthStretch(true);
+        EXPECT_FLOAT_EQ(bc.Module(), f.module) << f.width << " " << f.leftQuietZone;
+    }
+
+    // The ratio a wide/narrow symbology is drawn with stays within 2..3
+    // (2.25..3 for Matrix 2 of 5), as in the pixel engine.
+    auto endOf = [](TBarcodeKind kind, float ratio) {
+        TBarcode bc;
+        bc.SetKind(kind);
+        bc.SetText("12");
+        bc.SetRatio(ratio);
+        bc.SetWidth(200);
+        bc.SetShowText(false);
+        const TRecordingCanvas c = layout(bc);
+        return c.Polygons.back().Points[2].x;
+    };
+    struct Ratio {
+        TBarcodeKind kind;
+        float given, drawn;
+    };
+    const Ratio ratios[] = {
+        {bkCode39, -2, 2},     {bkCode39, 0, 2},        {bkCode39, nan, 2},     {bkCode39, 1.5f, 2},
+        {bkCode39, 1e9f, 3},   {bkCode39, inf, 3},      {bkCode39, 2.5f, 2.5f}, {bkInterleaved_25, 40, 3},
+        {bkMatrix_25, 2, 2.25f}, {bkMatrix_25, nan, 2.25f}, {bkMSI, -1, 2},      {bkCodabar, 9, 3},
+    };
+    for (const Ratio& r : ratios)
+        EXPECT_EQ(endOf(r.kind, r.given), endOf(r.kind, r.drawn)) << r.kind << " " << r.given;
+}
+
 TEST(TBarcode, DrawRestoresTheCallersClip)
 {
     TBarcode bc;

@@ -302,23 +302,24 @@ TEST(BarcodeCommands, Zpl2OfBothObjects)
         QString expected;
     };
     const Case cases[] = {
-        {bcCodeEAN13, false, false, TRotationAngle::raZero, kEan, "^FO80,40^BY2,2.0,120^BEN,120,Y,N^FD4006381333931^FS"},
+        {bcCodeEAN13, false, false, TRotationAngle::raZero, kEan, "^FO80,40^BY2,2.0,120^BEN,120,N,N^FD4006381333931^FS"},
         // With text, the font's half height comes off the bars: 8 pt at 203 dpi is 23 dots.
-        {bcCodeEAN13, true, false, TRotationAngle::ra90, kEan, "^FO80,40^BY2,2.0,109^BEN,109,Y,N^FD4006381333931^FS"},
+        {bcCodeEAN13, true, false, TRotationAngle::ra90, kEan, "^FO80,40^BY2,2.0,109^BER,109,Y,N^FD4006381333931^FS"},
         {bcCode39Extended, false, false, TRotationAngle::raZero, "abc", "^FO80,40^FDabc^FS"},
         {bcCode39Extended, false, false, TRotationAngle::ra90, "abc", "^FO80,40^ADR^FDabc^FS"},
         {bcCodeEAN128C, false, false, TRotationAngle::ra270, "12", "^FO80,40^ADB^FD12^FS"},
-        {bcCode128B, false, false, TRotationAngle::raZero, "AB-1", "^FO80,40^BY2,2.0,120^BCN,120,Y,N^FD>:AB-1^FS"},
-        // Command prefixes in data go in hex form; a ">" is the printer's literal ">".
-        {bcCode128B, false, false, TRotationAngle::raZero, "a>^XZ_~", "^FO80,40^BY2,2.0,120^BCN,120,Y,N^FH^FD>:a><_5EXZ_5F_7E^FS"},
+        {bcCode128B, false, false, TRotationAngle::raZero, "AB-1", "^FO80,40^BY2,2.0,120^BCN,120,N,N^FD>:AB-1^FS"},
+        // Command prefixes in data go in hex form; a ">" is the invocation that
+        // prints ">".
+        {bcCode128B, false, false, TRotationAngle::raZero, "a>^XZ_~", "^FO80,40^BY2,2.0,120^BCN,120,N,N^FH^FD>:a>0_5EXZ_5F_7E^FS"},
         {bcCode39Extended, false, false, TRotationAngle::raZero, "^XA", "^FO80,40^FH^FD_5EXA^FS"},
-        {bcCode128A, false, false, TRotationAngle::raZero, "AB", "^FO80,40^BY2,2.0,120^BCN,120,Y,N^FD>93334^FS"},
-        {bcCode128C, false, false, TRotationAngle::raZero, "123", "^FO80,40^BY2,2.0,120^BCN,120,Y,N^FD>;0123^FS"},
+        {bcCode128A, false, false, TRotationAngle::raZero, "AB", "^FO80,40^BY2,2.0,120^BCN,120,N,N^FD>93334^FS"},
+        {bcCode128C, false, false, TRotationAngle::raZero, "123", "^FO80,40^BY2,2.0,120^BCN,120,N,N^FD>;0123^FS"},
         // Code 39, Codabar and MSI take their check digit before the height.
-        {bcCode39, false, true, TRotationAngle::raZero, "A1", "^FO80,40^BY2,2.0,120^B3N,Y,120,Y,N^FDA1^FS"},
-        {bcCodeCodabar, false, false, TRotationAngle::raZero, "A12B", "^FO80,40^BY2,2.0,120^BKN,N,120,Y,N^FDA12B^FS"},
-        {bcCodeMSI, false, false, TRotationAngle::raZero, "12", "^FO80,40^BY2,2.0,120^BMN,A,120,Y,N^FD12^FS"},
-        {bcCodeUPC_E0, false, false, TRotationAngle::raZero, "0123456", "^FO80,40^BY2,2.0,120^B9N,120,Y,N^FD0123456^FS"},
+        {bcCode39, false, true, TRotationAngle::raZero, "A1", "^FO80,40^BY2,2.0,120^B3N,Y,120,N,N^FDA1^FS"},
+        {bcCodeCodabar, false, false, TRotationAngle::raZero, "A12B", "^FO80,40^BY2,2.0,120^BKN,N,120,N,N^FDA12B^FS"},
+        {bcCodeMSI, false, false, TRotationAngle::raZero, "12", "^FO80,40^BY2,2.0,120^BMN,A,120,N,N^FD12^FS"},
+        {bcCodeUPC_E0, false, false, TRotationAngle::raZero, "0123456", "^FO80,40^BY2,2.0,120^B9N,120,N,N^FD0123456^FS"},
     };
     for (const Case& c : cases) {
         b.SetBarcodeType(c.type);
@@ -348,7 +349,21 @@ TEST(BarcodeCommands, Zpl2OfBothObjects)
     m.SetModule(0.5f);
     m.SetRatio(2.5f);
     m.SetShowText(false);
-    EXPECT_EQ(m.GetZPL2Commands({203, {}, 1}), QStringLiteral("^FO80,40^BY4,2.5,120^BEN,120,Y,N^FD4006381333931^FS"));
+    EXPECT_EQ(m.GetZPL2Commands({203, {}, 1}), QStringLiteral("^FO80,40^BY4,2.5,120^BEN,120,N,N^FD4006381333931^FS"));
+    // The turn of the object gives the orientation; turned a quarter, the
+    // bars run across the box's width.
+    m.SetShowText(true);
+    struct Turn {
+        float angle;
+        const char* expected;
+    };
+    for (const Turn& t : {Turn{0, "^BEN,109,Y,N"}, Turn{90, "^BER,309,Y,N"}, Turn{180, "^BEI,109,Y,N"},
+                          Turn{270, "^BEB,309,Y,N"}, Turn{-90, "^BEB,309,Y,N"}}) {
+        m.SetAngle(t.angle);
+        EXPECT_TRUE(m.GetZPL2Commands({203, {}, 1}).contains(QLatin1String(t.expected))) << t.angle << " "
+                                                                            << m.GetZPL2Commands({203, {}, 1}).toStdString();
+    }
+    m.SetShowText(false);
     m.SetKind(bkCode93Extended);
     m.SetAngle(90);
     m.ParsedInput = QStringLiteral("ab");
@@ -540,6 +555,31 @@ TEST(BarcodeDrawing, RenderedSymbolsDecodeAt203Dpi)
     EXPECT_EQ(decode(page2), "RAVUNA-123");
 }
 
+TEST(BarcodeDrawing, TurnedOlderSymbolWithFixedWidthKeepsItsWholeLength)
+{
+    // Turned a quarter, the symbol runs along the object's height; a clip
+    // to the swapped rectangle cut it at the object's width.
+    for (TRotationAngle rot : {TRotationAngle::ra90, TRotationAngle::ra270}) {
+        Label a;
+        auto& b = a.add<TBarcodeObject>();
+        b.AutomaticWidth = false;
+        b.Rotation = rot;
+        b.SetBounds({5, 5, 25, 45});
+        b.SetParsedText(kEan);
+        QImage page = Page(203);
+        {
+            QPainter painter(&page);
+            b.Render(painter, 203, ZeroOrigin(), nullptr);
+        }
+        EXPECT_EQ(decode(page), kEan) << int(rot);
+        const QRect ink = InkBox(page);
+        const TRect dev = ScaleRectToDevice(MmRectToDevice(b.Bounds(), ScreenResolution(), 1), ScreenResolution(),
+                                            203, ZeroOrigin());
+        EXPECT_GT(ink.height(), dev.Width()) << int(rot);
+        EXPECT_TRUE(dev.toQRect().adjusted(-1, -1, 1, 1).contains(ink)) << int(rot);
+    }
+}
+
 TEST(BarcodeDrawing, WidthStretchFitsTheScreenButPrintsTheNominalModule)
 {
     Label a;
@@ -670,6 +710,49 @@ TEST(BarcodeValues, PrepareForPrintResolvesFieldsAndTemplates)
     m.Input = QStringLiteral("123");
     m.PrepareForPrint(scripting, nullptr);
     EXPECT_EQ(m.ParsedInput, QStringLiteral("123"));
+}
+
+TEST(BarcodeValues, Code128AOutsideItsSetPrintsNothingInAnyLanguage)
+{
+    Label a;
+    TScripting scripting;
+    auto& b = a.add<TBarcodeObject>();
+    b.SetBounds({10, 5, 50, 20});
+    b.SetBarcodeType(bcCode128A);
+    auto& m = a.add<TBarcodeObject2>();
+    m.SetBounds({10, 5, 50, 20});
+    m.SetKind(bkCode128A);
+    const auto commands = [](TBasicObject& o) {
+        return QStringList{o.GetEPL2Commands({203, ZeroOrigin(), 0}), o.GetZPL2Commands({203, {}, 1}),
+                           o.GetPPLACommands({203, ZeroOrigin(), 1}, QString())};
+    };
+    struct Case {
+        const char* data;
+        bool prints;
+    };
+    for (const Case& c : {Case{"AB-1", true}, Case{"A\x01B", true}, Case{"ab", false}, Case{"A{", false},
+                          Case{"caf\xc3\xa9", false}}) {
+        const QString data = QString::fromUtf8(c.data);
+        b.Text = data;
+        m.Input = data;
+        for (TBasicObject* o : {static_cast<TBasicObject*>(&b), static_cast<TBasicObject*>(&m)}) {
+            Log log;
+            o->PrepareForPrint(scripting, &log);
+            for (const QString& out : commands(*o))
+                EXPECT_EQ(out.isEmpty(), !c.prints) << o->ClassName().toStdString() << " " << c.data << ": "
+                                                    << out.toStdString();
+            EXPECT_EQ(log.entries.size(), c.prints ? 0u : 1u) << c.data;
+            if (!c.prints && !log.entries.empty())
+                EXPECT_EQ(log.entries[0].second, QStringLiteral("O texto \"%1\" tem caracteres fora do conjunto do "
+                                                                "Code 128 A; o código de barras não é impresso.")
+                                                     .arg(data));
+        }
+    }
+    // The symbol engines refuse the same texts.
+    TBarcode engine;
+    engine.SetKind(bkCode128A);
+    engine.SetText("ab");
+    EXPECT_FALSE(engine.IsValidInput());
 }
 
 TEST(BarcodeValues, CopiesAndPastedStyles)

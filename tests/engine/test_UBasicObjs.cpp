@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "FixedFormat.h"
 #include "UFuncs.h"
+#include "UResultsetMan.h"
 #include "ULabelFile.h"
 #include "UScript.h"
 
@@ -144,6 +145,71 @@ TEST_F(ObjectTest, EveryKindRoundTripsThroughALabelFile)
     EXPECT_EQ(t2->Text, lf("Olá [[x]]> \"q\" ação"));
     EXPECT_EQ(t2->FontName, QStringLiteral("Nonexistent Sans Pro"));
     EXPECT_EQ(back.Body().GetObject(2)->ClassName(), QStringLiteral("TFieldObject"));
+}
+
+TEST_F(ObjectTest, LineBreaksSurviveTheFileAndEveryPrinterLanguage)
+{
+    struct Form {
+        const char* name;
+        const char* eol;
+    };
+    for (const Form& f : {Form{"CR LF", "\r\n"}, Form{"CR", "\r"}, Form{"LF", "\n"}}) {
+        SCOPED_TRACE(f.name);
+        const QString stored = QStringLiteral("L1") + lf(f.eol) + QStringLiteral("L2");
+        body().Clear();
+        text({10, 5, 50, 15}, stored);
+        TScripting scripting;
+        TConst* k = scripting.Constants().AddNew();
+        k->SetName(QStringLiteral("K"));
+        k->SetValue(stored);
+
+        TSqlConnection connection;
+        TSqlDataSet data{&connection, {}};
+        TResultSetManager query(&data, &scripting);
+        query.SQLText = QStringLiteral("SELECT *") + lf(f.eol) + QStringLiteral("FROM T");
+
+        TFileStreamer fs;
+        fs.NewDocument();
+        fs.AppendObject(body());
+        fs.AppendObject(scripting);
+        fs.AppendObject(query);
+        TFileStreamer in;
+        in.LoadFromBytes(fs.SaveToBytes());
+        TGLabel back;
+        in.ReadObject(back.Body());
+        TScripting backScripting;
+        in.ReadObject(backScripting);
+        TResultSetManager backQuery(&data, &backScripting);
+        in.ReadObject(backQuery);
+        EXPECT_EQ(backQuery.SQLText, query.SQLText);
+        ASSERT_EQ(back.Body().Count(), 1);
+        auto* t = dynamic_cast<TTextObject*>(back.Body().GetObject(0));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Text, stored);
+        EXPECT_EQ(backScripting.GetConstantValue(QStringLiteral("K")), stored);
+        EXPECT_EQ(backScripting.Evaluate(QStringLiteral("{$K}")), stored);
+
+        // Two lines in every language, the second below the first.
+        t->ParsedText = t->Text;
+        t->FontSize = 10;
+        EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}),
+                  lf("A80,41,0,3,1,1,N,\"L1\"\nA80,61,0,3,1,1,N,\"L2\"\n"));
+        EXPECT_TRUE(t->GetZPL2Commands({203, {}, 1}).endsWith(QStringLiteral("^FDL1\\&L2^FS\r\n")));
+        const QStringList ppla = t->GetPPLACommands({203, ZeroOrigin(), 1}, {}).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+        ASSERT_EQ(ppla.size(), 2);
+        EXPECT_TRUE(ppla[0].endsWith(QStringLiteral("L2")) && ppla[1].endsWith(QStringLiteral("L1"))) << ppla.join('|').toStdString();
+        EXPECT_LT(ppla[0].mid(7, 4).toInt(), ppla[1].mid(7, 4).toInt()) << "rows count up from the bottom";
+        // Word wrapping keeps the text's own breaks, on screen and in PPLA.
+        t->FontFormat |= tf(tfWordBreak);
+        EXPECT_EQ(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}).count(QLatin1Char('\r')), 2);
+        const QFont font(QStringLiteral("Liberation Sans"), 10);
+        EXPECT_EQ(WrapTextLines(stored, QFontMetrics(font), 1000, DT_WORDBREAK), (QStringList{"L1", "L2"}));
+        EXPECT_EQ(WrapTextLines(stored, QFontMetrics(font), 1000, 0), (QStringList{"L1", "L2"}));
+        // On one line the break is a blank.
+        t->FontFormat = tf(tfSingleLine);
+        EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), lf("A80,41,0,3,1,1,N,\"L1 L2\"\n"));
+        EXPECT_EQ(WrapTextLines(stored, QFontMetrics(font), 1000, DT_SINGLELINE), (QStringList{"L1 L2"}));
+    }
 }
 
 TEST_F(ObjectTest, NewTextObjectDefaults)
@@ -498,7 +564,11 @@ TEST_F(ObjectTest, Zpl2DataCannotBecomeCommands)
         const char* field;
     };
     for (const Case& c : {Case{"a_b c", "^FDa_b c^FS\r\n"}, Case{"^XZ~JA_1", "^FH^FD_5EXZ_7EJA_5F1^FS\r\n"},
-                          Case{"100%~", "^FH^FD100%_7E^FS\r\n"}}) {
+                          Case{"100%~", "^FH^FD100%_7E^FS\r\n"},
+                          // Control bytes are dropped; the field block's own
+                          // escapes in data print as they are written.
+                          Case{"a\x02" "b\x1b" "c\x7f" "d", "^FDabcd^FS\r\n"}, Case{"x\\&y", "^FDx\\\\&y^FS\r\n"},
+                          Case{"C:\\\\temp\\", "^FDC:\\\\\\\\temp\\\\^FS\r\n"}}) {
         t->ParsedText = lf(c.data);
         const QString out = t->GetZPL2Commands({203, {}, 1});
         EXPECT_TRUE(out.endsWith(lf(c.field))) << out.toStdString();
@@ -506,6 +576,9 @@ TEST_F(ObjectTest, Zpl2DataCannotBecomeCommands)
         EXPECT_EQ(out.count(QLatin1Char('^')), lf(c.field).startsWith(QStringLiteral("^FH")) ? 6 : 5) << c.data;
         EXPECT_FALSE(out.contains(QLatin1Char('~')));
     }
+    // A NUL in data is dropped like the other control bytes.
+    t->ParsedText = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    EXPECT_TRUE(t->GetZPL2Commands({203, {}, 1}).endsWith(QStringLiteral("^FDab^FS\r\n")));
 }
 
 // ---- PPLA -------------------------------------------------------------------------------------
@@ -539,7 +612,8 @@ TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
     };
     for (const SizeCase& c : {SizeCase{16, "1922002" "0390" "0050" "AB\r"}, SizeCase{30, "1933003" "0330" "0050" "AB\r"},
                               SizeCase{8, "1911002" "0420" "0050" "AB\r"}, SizeCase{18, "1911006" "0375" "0050" "AB\r"},
-                              SizeCase{3, "1900000" "0430" "0050" "AB\r"}}) {
+                              SizeCase{3, "1911000" "0430" "0050" "AB\r"},
+                              SizeCase{1, "1911000" "0430" "0050" "AB\r"}}) {
         t->FontSize = c.size;
         EXPECT_EQ(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}), lf(c.expected)) << c.size;
     }
@@ -559,11 +633,11 @@ TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
     }
     t->Rotation = TRotationAngle::raZero;
 
-    // Below the smallest size the multiplier is 0, but lines still get
-    // rows of their own.
+    // Below the smallest size the smallest size is used (the printer has
+    // no multiplier 0), and lines get rows of their own.
     t->FontSize = 3;
     t->ParsedText = QStringLiteral("A\rB");
-    EXPECT_EQ(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}), lf("1900000" "0410" "0050" "B\r" "1900000" "0430" "0050" "A\r"));
+    EXPECT_EQ(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}), lf("1911000" "0410" "0050" "B\r" "1911000" "0430" "0050" "A\r"));
 }
 
 TEST_F(ObjectTest, PplaWordBreakAndPlacement)

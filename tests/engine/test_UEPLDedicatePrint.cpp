@@ -59,7 +59,7 @@ TEST(EplTarget, RowsOfLabelsAreOneClearedBufferEach)
     EXPECT_EQ(job.cap->data, header + "N\n" + l1 + l2 + "P1\nN\n" + l1 + "P1\n");
 }
 
-TEST(EplTarget, JumpLabelsAreClearedFirstAndKeptWithinAPage)
+TEST(EplTarget, JumpLabelsAreClearedFirstAndCrossRows)
 {
     EplJob job;
     job.label.doc.Page().LabelsAcross = 2;
@@ -72,11 +72,23 @@ TEST(EplTarget, JumpLabelsAreClearedFirstAndKeptWithinAPage)
     // The skipped row prints a cleared buffer, never the previous job's.
     EXPECT_EQ(job.cap->data, header + "N\nP1\nN\n" + cell2 + "P1\nN\n") << job.cap->data.toStdString();
 
+    // On a one-row roll the same jump leaves a row empty and then the
+    // first cell of the next.
+    EplJob roll;
+    roll.label.doc.Page().LabelsAcross = 2;
+    auto& rollBox = roll.label.add<TShapeObject>();
+    rollBox.SetBounds({1, 1, 11, 6});
+    ASSERT_EQ(roll.print(1, 0, 3), 1);
+    const QByteArray rollHeader = "I8,A\nq799\nS2\nD7\nJF\nZB\nR0,0\nQ400,2\n";
+    EXPECT_EQ(roll.cap->data, rollHeader + "N\nP1\nN\n" + cell2 + "P1\nN\n") << roll.cap->data.toStdString();
+
+    // Only what no job can mean is held back: a million becomes the most
+    // empty cells a jump may leave.
     EplJob huge;
     huge.label.doc.Page().LabelsAcross = 2;
     huge.label.add<TShapeObject>().SetBounds({1, 1, 11, 6});
     ASSERT_EQ(huge.print(1, 0, 1000000), 1);
-    EXPECT_EQ(count(huge.cap->data, "P1\n"), 1);
+    EXPECT_EQ(count(huge.cap->data, "P1\n"), TGLabel::MaxJumpLabels / 2 + 1);
 }
 
 TEST(EplTarget, AutomaticModeSendsTextsAsGraphicsAndCommandsOtherwise)

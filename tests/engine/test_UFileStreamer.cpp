@@ -144,6 +144,83 @@ TEST(UFileStreamer, ReadersIgnoreOrderDeclarationAndLayout)
     }
 }
 
+TEST(UFileStreamer, LineEndsStayAsStored)
+{
+    // As an earlier version (or a hand) stored them: in CDATA, in plain
+    // text and escaped in an attribute.
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n"
+                           "<body><text><![CDATA[a\r\nb\rc\nd]]></text><plain>e\r\nf\rg\nh</plain>"
+                           "<attr v=\"i&#13;&#10;j&#13;k&#10;l\"/></body>\r\n</root>\r\n";
+    TFileStreamer fs;
+    fs.LoadFromBytes(zlibOf(xml));
+    Part added("page", QStringLiteral("1\r\n2\r3\n4"));
+    fs.AppendObject(added);
+    TFileStreamer again;
+    again.LoadFromBytes(fs.SaveToBytes());
+    for (TFileStreamer* f : {&fs, &again}) {
+        const pugi::xml_node body = f->Root().child("body");
+        EXPECT_EQ(xmlu::text(body.child("text")), QStringLiteral("a\r\nb\rc\nd"));
+        EXPECT_EQ(xmlu::text(body.child("plain")), QStringLiteral("e\r\nf\rg\nh"));
+        EXPECT_EQ(xmlu::attr(body.child("attr"), "v"), QStringLiteral("i\r\nj\rk\nl"));
+        Part page("page", {});
+        f->ReadObject(page);
+        EXPECT_EQ(page.text_, QStringLiteral("1\r\n2\r3\n4"));
+    }
+}
+
+TEST(UFileStreamer, NestingAndNodeCountAreBoundedBeforeParsing)
+{
+    const auto nested = [](int depth) {
+        QByteArray x = "<root>";
+        for (int i = 1; i < depth; ++i)
+            x += "<a>";
+        for (int i = 1; i < depth; ++i)
+            x += "</a>";
+        return x + "</root>";
+    };
+    const auto elements = [](qint64 count, const QByteArray& one) {
+        QByteArray x = "<root>";
+        x.reserve(qsizetype(count * one.size() + 16));
+        for (qint64 i = 1; i < count; ++i)
+            x += one;
+        return x + "</root>";
+    };
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        const char* error;  // nullptr: loads
+    };
+    const Case cases[] = {
+        {"deepest allowed", nested(TFileStreamer::MaxXmlDepth), nullptr},
+        {"one level deeper", nested(TFileStreamer::MaxXmlDepth + 1),
+         "O arquivo de etiqueta excede o limite de 64 níveis de elementos aninhados."},
+        {"self-closed elements do not nest", elements(TFileStreamer::MaxXmlDepth * 4, "<a/>"), nullptr},
+        {"most nodes allowed", elements(TFileStreamer::MaxXmlNodes, "<a/>"), nullptr},
+        {"one node more", elements(TFileStreamer::MaxXmlNodes + 1, "<a/>"),
+         "O arquivo de etiqueta excede o limite de 1000000 elementos."},
+        {"attributes count", elements(TFileStreamer::MaxXmlNodes / 2 + 1, "<a b=\"\"/>"),
+         "O arquivo de etiqueta excede o limite de 1000000 elementos."},
+        {"texts count", elements(TFileStreamer::MaxXmlNodes / 2 + 1, "<a>x</a>"),
+         "O arquivo de etiqueta excede o limite de 1000000 elementos."},
+        {"markup inside CDATA, comments and quotes is not counted",
+         "<root><a v=\"<b><b>\"><![CDATA[<c><c><c>]]><!-- <d><d> --></a></root>", nullptr},
+        {"a document type with its own subset",
+         "<!DOCTYPE root [ <!ENTITY e \"x\"> <!ELEMENT a ANY> ]><root><a/></root>", nullptr},
+        {"bytes that are no XML", QByteArray(1 << 20, '\x80'),
+         "O arquivo não é um arquivo de etiqueta: há texto fora do elemento \"root\"."},
+        {"text after the root", "<root/>\x80\x80", "O arquivo não é um arquivo de etiqueta: há texto fora do elemento \"root\"."},
+    };
+    for (const Case& c : cases) {
+        TFileStreamer fs;
+        try {
+            fs.LoadFromBytes(zlibOf(c.xml));
+            EXPECT_EQ(c.error, nullptr) << c.what << " loaded";
+        } catch (const EFileStreamerError& e) {
+            EXPECT_STREQ(e.what(), c.error ? c.error : "(loads)") << c.what;
+        }
+    }
+}
+
 TEST(UFileStreamer, FailedLoadsKeepThePreviousDocument)
 {
     testsupport::TempDir dir;

@@ -133,12 +133,15 @@ TEST_F(DocumentTest, NewDocumentDefaults)
     EXPECT_EQ(g.Body().Count(), 0);
 }
 
-TEST_F(DocumentTest, ClampJumpLabels)
+TEST_F(DocumentTest, ClampJumpLabelsAcrossRows)
 {
     struct Case {
         int across, down, jump, expected;
     };
-    for (const Case c : {Case{2, 3, 10, 5}, Case{1, 1, 10, 0}, Case{2, 3, 4, 4}, Case{0, 3, 2, 0}}) {
+    // Jumps cross rows and pages (a roll prints its empty rows); only what
+    // no job can mean is held back.
+    for (const Case c : {Case{2, 3, 10, 10}, Case{2, 1, 3, 3}, Case{1, 1, 10, 10}, Case{0, 3, 2, 2},
+                         Case{2, 3, -4, 0}, Case{1, 1, 1000000, TGLabel::MaxJumpLabels}}) {
         doc->Page().LabelsAcross = c.across;
         doc->Page().LabelsDown = c.down;
         doc->JumpLabels = c.jump;

@@ -3,11 +3,14 @@
 
 #include "Cp1252.h"
 #include "FixedFormat.h"
+#include "UContextMenu.h"
+#include "UDesignerCallbacks.h"
 #include "UPictureObj.h"
 #include "UScript.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -493,4 +496,48 @@ TEST(PictureObject, CopiesAndFormatDialog)
     EXPECT_EQ(src.Picture().Width(), 96);
     EXPECT_DOUBLE_EQ(src.GetWidth(), DeviceToMm(96, ScreenResolution()));
     EXPECT_DOUBLE_EQ(src.GetHeight(), DeviceToMm(48, ScreenResolution()));
+}
+
+namespace {
+
+// A context menu that keeps its entries for the test to trigger.
+struct RecordingMenu : TContextMenu {
+    void AddSeparator() override {}
+    QAction* AddAction(const QString& caption) override
+    {
+        actions.push_back(std::make_unique<QAction>(caption));
+        return actions.back().get();
+    }
+    TContextMenu& AddSubMenu(const QString&) override { return *this; }
+    QAction* find(const QString& caption) const
+    {
+        for (const auto& a : actions)
+            if (a->text() == caption)
+                return a.get();
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<QAction>> actions;
+};
+
+} // namespace
+
+TEST(PictureObject, MenuTogglesAreOfferedForSaving)
+{
+    Label a;
+    auto& pic = a.add<TPictureObject>();
+    TDesignerCallbacks callbacks;
+    SetDesignerCallbacks(&callbacks);
+    for (const char* caption : {"Centralizada", "Proporcional"}) {
+        callbacks.SetModified(false);
+        RecordingMenu menu;
+        pic.AddContextMenuItems(menu);
+        QAction* toggle = menu.find(QString::fromUtf8(caption));
+        ASSERT_NE(toggle, nullptr) << caption;
+        const bool before = QString::fromUtf8(caption) == QLatin1String("Centralizada") ? pic.Center : pic.Proportional;
+        toggle->trigger();
+        EXPECT_NE(QString::fromUtf8(caption) == QLatin1String("Centralizada") ? pic.Center : pic.Proportional, before)
+            << caption;
+        EXPECT_TRUE(callbacks.Modified()) << caption;
+    }
+    SetDesignerCallbacks(nullptr);
 }

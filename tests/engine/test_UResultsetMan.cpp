@@ -280,6 +280,22 @@ TEST(SqlConstants, EachDialectsQuotingAndComments)
     }
 }
 
+TEST(SqlConstants, ExpansionIsBoundedLikeTemplates)
+{
+    TScripting s;
+    setConst(s, "V", QString(1 << 20, u'x'));
+    QString sql = "SELECT '";
+    for (int i = 0; i < 15; ++i)
+        sql += "{$V}";
+    EXPECT_EQ(ReplaceSqlConstants(sql + "'", s).size(), (15 << 20) + 9);
+    try {
+        ReplaceSqlConstants(sql + "{$V}{$V}'", s);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "A consulta SQL com as constantes excede o limite de 16777216 caracteres.");
+    }
+}
+
 TEST_P(ResultSet, SelectionSkipsAndConsumes)
 {
     ASSERT_TRUE(rs->Open());

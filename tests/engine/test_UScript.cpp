@@ -210,6 +210,49 @@ TEST_F(Evaluator, ResultsAreBounded)
     EXPECT_EQ(s.Evaluate(many + "]]"), tooLong);
 }
 
+TEST_F(Evaluator, ConstantExpansionSharesTheEvaluationLimit)
+{
+    addConst("BIG", QString(1 << 20, u'x'));
+    QString refs;
+    for (int i = 0; i < 20; ++i)
+        refs += "{$BIG}";
+    const QString tooLong = "Erro no script: O texto com as constantes excede o limite de 16777216 caracteres.";
+    // Plain text and script alike; nothing is thrown.
+    EXPECT_EQ(s.Evaluate(refs), tooLong);
+    EXPECT_EQ(s.Evaluate("[[@(\"a\")]]" + refs), tooLong);
+    EXPECT_THROW(s.ReplaceConstants(refs), EScriptError);
+    // Under the limit the text is whole, but what the constants added counts
+    // toward the calls' shared budget.
+    // (Sizes only: a failure must not print megabytes.)
+    EXPECT_EQ(s.Evaluate(refs.left(6 * 16)).size(), 16 << 20);
+    const QString withCall = s.Evaluate(refs.left(6 * 16) + "[[@(\"" + QString(100, u'a') + "\")]]");
+    EXPECT_TRUE(withCall == "Erro no script: O resultado excede o limite de 1048576 caracteres.") << withCall.size();
+    EXPECT_EQ(s.Evaluate(refs.left(6 * 15) + "[[@(\"a\")]]").size(), (15 << 20) + 1);
+}
+
+TEST_F(Evaluator, VariablesAreBoundedAcrossEvaluations)
+{
+    const QString tooMany = "Erro no script: As variáveis excedem o limite de 4096 variáveis ou 16777216 caracteres.";
+    for (int i = 0; i < TScripting::kMaxVariables; ++i)
+        ASSERT_EQ(s.Evaluate(QStringLiteral("[[Var(\"v%1\",\"1\")]]").arg(i)), "") << i;
+    EXPECT_EQ(s.Evaluate("[[Var(\"one more\",\"1\")]]"), tooMany);
+    // Reading a new name gives nothing and keeps nothing; known names still change.
+    EXPECT_EQ(s.Evaluate("[[Var(\"unknown\")]]"), "");
+    EXPECT_EQ(s.VariableCount(), TScripting::kMaxVariables);
+    EXPECT_EQ(s.Evaluate("[[Var(\"v7\",\"2\")]][[Var(\"v7\")]]"), "2");
+
+    // The characters of names and values are bounded as well.
+    s.ClearVariables();
+    const QString nine(9 << 20, u'z');
+    s.SetVariable("a", nine);
+    EXPECT_THROW(s.SetVariable("b", nine), EScriptError);
+    EXPECT_THROW(s.SetVariable("a", nine + QString(8 << 20, u'z')), EScriptError);
+    EXPECT_EQ(s.GetVariable("a").size(), nine.size());
+    s.SetVariable("a", "");
+    s.SetVariable("b", nine);
+    EXPECT_EQ(s.VariableCount(), 2);
+}
+
 TEST_F(Evaluator, EvaluationIsReentrant)
 {
     // A data source that itself evaluates a template while a statement runs.

@@ -7,6 +7,9 @@
 
 #include "UZPL2DedicatePrint.h"
 
+#include "ObjectTestFixture.h"
+#include "UBarCodeObjs.h"
+
 #include "TestSupport.h"
 #include "ThermalDataFixture.h"
 #include "UConst.h"
@@ -169,3 +172,51 @@ TEST_P(ZplRender, PrintedBarcodesCarryTheRecordsData)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZplRender, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Native" : "Images"; });
+
+// Single barcode objects as the printer reads their commands: the data
+// scanned back is the object's data, and a turned symbol lies inside its
+// object's rectangle.
+using ZplRenderObjects = ZplRender;
+
+TEST_F(ZplRenderObjects, BarcodeCommandsPrintTheObjectsDataWhereTheObjectIs)
+{
+    objtest::Label label;
+    struct Case {
+        TBarcodeKind kind;
+        float angle;
+        TFloatRect box;
+        const char* data;
+        ZXing::BarcodeFormat format;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {bkCode128B, 0, {5, 5, 75, 25}, "a>bcd", ZXing::BarcodeFormat::Code128, "a>bcd"},
+        {bkCode128B, 0, {5, 5, 75, 25}, ">>x>", ZXing::BarcodeFormat::Code128, ">>x>"},
+        {bkCode128A, 0, {5, 5, 75, 25}, "AB-1", ZXing::BarcodeFormat::Code128, "AB-1"},
+        {bkCode128B, 90, {10, 2, 30, 48}, "Up", ZXing::BarcodeFormat::Code128, "Up"},
+        {bkCode128B, 270, {60, 2, 80, 48}, "Turned", ZXing::BarcodeFormat::Code128, "Turned"},
+        {bkCode128B, 180, {5, 10, 75, 30}, "Upside", ZXing::BarcodeFormat::Code128, "Upside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        auto& b = label.add<TBarcodeObject2>();
+        b.SetKind(c.kind);
+        b.SetAngle(c.angle);
+        b.SetBounds(c.box);
+        b.SetModule(0.375f); // 3 dots at 203 dpi
+        b.SetShowText(false); // the bars alone fill the box's extent across them
+        b.ParsedInput = QString::fromLatin1(c.data);
+        const QByteArray zpl = "^XA\r\n" + b.GetZPL2Commands({203, {}, 1}).toLatin1() + "\r\n^XZ\r\n";
+        QString error;
+        const std::vector<QImage> labels = render(node, zpl, work, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(labels.size(), 1u) << zpl.toStdString();
+        EXPECT_EQ(decodeIn(labels[0], c.box, c.format), c.reads) << zpl.toStdString();
+        const QRect ink = objtest::InkBox(labels[0]);
+        const QRect box(QPoint(int(c.box.Left * kDotsPerMm), int(c.box.Top * kDotsPerMm)),
+                        QPoint(int(c.box.Right * kDotsPerMm), int(c.box.Bottom * kDotsPerMm)));
+        EXPECT_TRUE(box.adjusted(-2, -2, 2, 2).contains(ink))
+            << zpl.toStdString() << " ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        label.doc.Body().Clear();
+    }
+}

@@ -244,6 +244,28 @@ TParsedString SplitToParsedString(const QString& text, const QString& delimiter)
     return r;
 }
 
+QString CrLineBreaks(const QString& text)
+{
+    if (!text.contains(u'\n'))
+        return text;
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    out.replace(u'\n', u'\r');
+    return out;
+}
+
+QStringList TextLines(const QString& text)
+{
+    return SplitToParsedString(CrLineBreaks(text), QStringLiteral("\r")).Strings;
+}
+
+QString JoinedTextLines(const QString& text)
+{
+    QString out = CrLineBreaks(text);
+    out.replace(u'\r', u' ');
+    return out;
+}
+
 void SplitAtFirst(const QString& text, const QString& delimiter, QString& left, QString& right)
 {
     const qsizetype at = delimiter.isEmpty() ? -1 : text.indexOf(delimiter);
@@ -585,7 +607,7 @@ QStringList WrapTextLines(const QString& input, const QFontMetrics& fm, int avai
     QString text = input.mid(b, e - b);
     if (text.isEmpty())
         return {};
-    text.remove(u'\n');
+    text = CrLineBreaks(text);
     if (format & DT_SINGLELINE) {
         text.replace(u'\r', u' ');
     } else if (format & DT_WORDBREAK) {

@@ -63,6 +63,14 @@ void AppendOrPrepend(QString& target, const QString& text, bool prepend);
 // Pieces between delimiters; inner empty pieces stay, a trailing empty
 // piece does not: "a;;b" gives 3 pieces, "a;" 1, "" none.
 TParsedString SplitToParsedString(const QString& text, const QString& delimiter);
+// The lines of a stored text: a line break is CR LF, a lone CR or a lone
+// LF (texts keep the line ends they were stored with). A trailing empty
+// line does not count: "a\r\nb" and "a\nb" give 2 lines, "a\r" 1.
+QStringList TextLines(const QString& text);
+// The same text with every line break as one CR.
+QString CrLineBreaks(const QString& text);
+// The text on one line: every line break becomes a blank.
+QString JoinedTextLines(const QString& text);
 // Left and right of the first delimiter; without one the left part is
 // empty and the right part is the whole text.
 void SplitAtFirst(const QString& text, const QString& delimiter, QString& left, QString& right);
@@ -158,8 +166,8 @@ QByteArray HexToBytes(const QString& hex);
 inline constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
                           DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20;
 
-// The lines DrawTextInRect draws: trimmed, line feeds removed, single
-// line or word-wrapped at blanks and , - . : ; to `available` pixels as
+// The lines DrawTextInRect draws: trimmed, split at line breaks (TextLines),
+// single line or word-wrapped at blanks and , - . : ; to `available` pixels as
 // measured with the painter's font.
 QStringList WrapTextLines(const QString& text, const QFontMetrics& metrics, int available, unsigned format);
 // Draws a multi-line text in the rectangle with the painter's font,

@@ -267,6 +267,11 @@ QString ReplaceSqlConstants(const QString& sql, const TScripting& scripting, TSq
                                                     "da consulta SQL: ele encerraria o texto entre aspas.")
                                          .arg(name));
             }
+            // The template engine's limit holds here too: a short query
+            // naming a large constant many times must not grow without bound.
+            if (out.size() + value.size() > TScripting::kMaxEvaluationChars)
+                throw EDatabaseError(QStringLiteral("A consulta SQL com as constantes excede o limite de %1 caracteres.")
+                                         .arg(TScripting::kMaxEvaluationChars));
             out += value;
         }
         i = close + 1;

@@ -45,6 +45,90 @@ std::string zlibMessage(const z_stream& s, int code)
     return s.msg ? std::string(s.msg) : std::string(zError(code));
 }
 
+bool startsWith(std::string_view text, size_t at, std::string_view prefix)
+{
+    return text.substr(at, prefix.size()) == prefix;
+}
+
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Checks the shape of the stored XML before anything is built from it:
+// nesting depth, the count of nodes (elements, attributes and texts) and
+// no text outside the document element. A scan over the bytes needs no
+// memory of its own; what is malformed otherwise is left to the parser.
+void checkXmlShape(std::string_view x)
+{
+    int depth = 0;
+    qint64 nodes = 0;
+    auto countNode = [&] {
+        if (++nodes > TFileStreamer::MaxXmlNodes)
+            throw EFileStreamerError("O arquivo de etiqueta excede o limite de " +
+                                     std::to_string(TFileStreamer::MaxXmlNodes) + " elementos.");
+    };
+    // Everything up to and including `end`, or the rest of the text.
+    auto skipPast = [&](size_t from, std::string_view end) {
+        const size_t at = x.find(end, from);
+        return at == std::string_view::npos ? x.size() : at + end.size();
+    };
+    size_t i = startsWith(x, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    while (i < x.size()) {
+        if (x[i] != '<') {
+            size_t next = x.find('<', i);
+            if (next == std::string_view::npos)
+                next = x.size();
+            bool blank = true;
+            for (size_t k = i; k < next && blank; ++k)
+                blank = isXmlBlank(x[k]);
+            if (!blank) {
+                if (depth == 0)
+                    throw EFileStreamerError(
+                        "O arquivo não é um arquivo de etiqueta: há texto fora do elemento \"root\".");
+                countNode();
+            }
+            i = next;
+        } else if (startsWith(x, i, "<![CDATA[")) {
+            countNode();
+            i = skipPast(i + 9, "]]>");
+        } else if (startsWith(x, i, "<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (startsWith(x, i, "<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (startsWith(x, i, "<!")) {
+            // A document type, with its internal subset when it has one.
+            const size_t bracket = x.find('[', i + 2);
+            const size_t close = x.find('>', i + 2);
+            i = bracket < close ? skipPast(skipPast(bracket, "]"), ">") : skipPast(i + 2, ">");
+        } else if (startsWith(x, i, "</")) {
+            --depth;
+            i = skipPast(i + 2, ">");
+        } else {
+            countNode();
+            if (++depth > TFileStreamer::MaxXmlDepth)
+                throw EFileStreamerError("O arquivo de etiqueta excede o limite de " +
+                                         std::to_string(TFileStreamer::MaxXmlDepth) +
+                                         " níveis de elementos aninhados.");
+            char quote = 0;
+            size_t k = i + 1;
+            for (; k < x.size(); ++k) {
+                const char c = x[k];
+                if (quote != 0) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    countNode();
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (k < x.size() && x[k - 1] == '/')
+                --depth;
+            i = k + 1;
+        }
+    }
+}
+
 } // namespace
 
 QByteArray DeflateLabelData(const QByteArray& data)
@@ -111,6 +195,7 @@ void TFileStreamer::NewDocument()
     pugi::xml_node root;
     auto doc = makeDocument(&root);
     doc_ = std::move(doc);
+    docText_.reset();
     root_ = root;
 }
 
@@ -120,6 +205,7 @@ void TFileStreamer::Close()
     FileName.clear();
     root_ = pugi::xml_node();
     doc_.reset();
+    docText_.reset();
 }
 
 void TFileStreamer::ClearRoot()
@@ -177,15 +263,23 @@ void TFileStreamer::LoadFromFile()
 
 void TFileStreamer::LoadFromBytes(const QByteArray& fileBytes)
 {
-    const QByteArray xml = InflateLabelData(fileBytes);
-    // The declared encoding is ignored: the bytes are always code page
-    // 1252, and pugixml gets them as UTF-8.
-    const std::string utf8 = plat::cp1252ToUtf8(std::string_view(xml.constData(), size_t(xml.size())));
+    std::unique_ptr<std::string> utf8;
+    {
+        const QByteArray xml = InflateLabelData(fileBytes);
+        checkXmlShape(std::string_view(xml.constData(), size_t(xml.size())));
+        // The declared encoding is ignored: the bytes are always code page
+        // 1252, and pugixml gets them as UTF-8.
+        utf8 = std::make_unique<std::string>(
+            plat::cp1252ToUtf8(std::string_view(xml.constData(), size_t(xml.size()))));
+    }
     auto parsed = std::make_unique<pugi::xml_document>();
     // Comments, processing instructions and a document type are not
     // parsed, so the document element is the only top-level node left.
-    const pugi::xml_parse_result res = parsed->load_buffer(
-        utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    // Line ends stay exactly as stored (CR LF, CR or LF), in texts and
+    // CDATA alike: a text's line breaks are part of its value.
+    const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
+    const pugi::xml_parse_result res =
+        parsed->load_buffer_inplace(utf8->data(), utf8->size(), options, pugi::encoding_utf8);
     if (!res)
         throw EFileStreamerError(std::string(res.description()) + " (offset " + std::to_string(res.offset) + ")");
     const pugi::xml_node top = parsed->document_element();
@@ -200,6 +294,7 @@ void TFileStreamer::LoadFromBytes(const QByteArray& fileBytes)
     // said.
     fillDeclaration(parsed->prepend_child(pugi::node_declaration));
     doc_ = std::move(parsed);
+    docText_ = std::move(utf8);
     root_ = top;
 }
 

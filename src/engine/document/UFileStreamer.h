@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 class EFileStreamerError : public std::runtime_error {
 public:
@@ -37,6 +38,12 @@ public:
     // A stream that would inflate to more XML than this is refused: a
     // small damaged or hostile file must not take all memory.
     static constexpr qint64 MaxXmlSize = 256LL * 1024 * 1024;
+    // Deepest element nesting and most nodes (elements, attributes, texts)
+    // a label file may hold. Real labels nest a few levels and hold some
+    // thousands of nodes; the bounds keep a small file of empty or nested
+    // elements from taking gigabytes or quadratic time.
+    static constexpr int MaxXmlDepth = 64;
+    static constexpr qint64 MaxXmlNodes = 1000000;
 
     TFileStreamer();
     ~TFileStreamer();
@@ -81,6 +88,9 @@ public:
     QByteArray XmlText() const;
 
 private:
+    // The text a loaded document was parsed in place from; it holds the
+    // document's names and values and outlives the document.
+    std::unique_ptr<std::string> docText_;
     std::unique_ptr<pugi::xml_document> doc_;
     pugi::xml_node root_;
 };

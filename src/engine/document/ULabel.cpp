@@ -502,8 +502,7 @@ void TGLabel::SetDesignSurface(std::unique_ptr<TDesignSurfaceLink> surface)
 
 void TGLabel::ClampJumpLabels()
 {
-    // A page without cells leaves nothing to skip.
-    JumpLabels = std::max(0, std::min(JumpLabels, FPage->LabelsAcross * FPage->LabelsDown - 1));
+    JumpLabels = std::clamp(JumpLabels, 0, MaxJumpLabels);
 }
 
 namespace {

@@ -283,6 +283,11 @@ public:
     void SetDesignSurface(std::unique_ptr<TDesignSurfaceLink> surface);
     TDesignSurfaceLink* DesignSurface() const { return FDesignSurface.get(); }
 
+    // Jumps may cross rows (a roll of labels prints its empty rows); more
+    // empty cells than this are no jump anyone means, and would feed metres
+    // of blank labels or pages.
+    static constexpr int32_t MaxJumpLabels = 9999;
+    // Holds jump-labels within 0..MaxJumpLabels.
     void ClampJumpLabels();
     int32_t GetRepeatCount(TScripting& scripting) const;
     int32_t GetJumpLabels(TScripting& scripting) const;

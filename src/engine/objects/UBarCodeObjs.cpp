@@ -93,11 +93,24 @@ bool isQuarterTurn(TRotationAngle r) { return r == TRotationAngle::ra90 || r == 
 
 namespace barcodecmd {
 
+QString PrinterDataError(int kind, const QString& data)
+{
+    if (kind != bkCode128A)
+        return {};
+    const QString text = objprop::DropControlChars(data);
+    for (QChar ch : text)
+        if (ch.unicode() > 95)
+            return QStringLiteral("O texto \"%1\" tem caracteres fora do conjunto do Code 128 A; o código de barras "
+                                  "não é impresso.")
+                .arg(text);
+    return {};
+}
+
 QString Epl2(int kind, long long x, long long y, int rotationCode, int m, double ratio, long long height, bool showText,
              const QString& data)
 {
     const TBarcodePrinterCode& c = PrinterCodeOf(kind);
-    if (!c.Epl2)
+    if (!c.Epl2 || !PrinterDataError(kind, data).isEmpty())
         return {};
     const int narrow = (c.Epl2NarrowMin == 0 && c.Epl2NarrowMax == 0) ? 1 : std::clamp(m, c.Epl2NarrowMin, c.Epl2NarrowMax);
     const int wide = std::clamp(plat::roundHalfEvenInt(narrow * ratio), 2, 30);
@@ -107,8 +120,10 @@ QString Epl2(int kind, long long x, long long y, int rotationCode, int m, double
 }
 
 QString Zpl2(int kind, int x, int y, int rotationCode, int module, double ratio, int height, bool checkSum,
-             const QString& value)
+             bool showText, const QString& value)
 {
+    if (!PrinterDataError(kind, value).isEmpty())
+        return {};
     const TBarcodePrinterCode& c = PrinterCodeOf(kind);
     const QString data = objprop::DropControlChars(value);
     bool hex = false;
@@ -121,17 +136,21 @@ QString Zpl2(int kind, int x, int y, int rotationCode, int module, double ratio,
     }
     const int h = std::max(1, height);
     const QString code = QString::fromLatin1(c.Zpl2);
+    // Every command starts with the orientation and carries the
+    // interpretation line as Y or N; each has its own order otherwise:
+    // Code 39, Codabar and MSI take their check-digit choice before the
+    // height.
+    const QChar o = QLatin1Char("NRIB"[rotationCode & 3]);
+    const QChar f = showText ? QLatin1Char('Y') : QLatin1Char('N');
     QString params;
-    // Each command has its own parameter order: Code 39, Codabar and MSI
-    // take their check-digit choice before the height.
     if (code == QLatin1String("B3"))
-        params = QStringLiteral("N,%1,%2,Y,N").arg(checkSum ? QStringLiteral("Y") : QStringLiteral("N")).arg(h);
+        params = QStringLiteral("%1,%2,%3,%4,N").arg(o).arg(checkSum ? QLatin1Char('Y') : QLatin1Char('N')).arg(h).arg(f);
     else if (code == QLatin1String("BK"))
-        params = QStringLiteral("N,N,%1,Y,N").arg(h);
+        params = QStringLiteral("%1,N,%2,%3,N").arg(o).arg(h).arg(f);
     else if (code == QLatin1String("BM"))
-        params = QStringLiteral("N,%1,%2,Y,N").arg(checkSum ? QStringLiteral("B") : QStringLiteral("A")).arg(h);
+        params = QStringLiteral("%1,%2,%3,%4,N").arg(o).arg(checkSum ? QLatin1Char('B') : QLatin1Char('A')).arg(h).arg(f);
     else
-        params = QStringLiteral("N,%1,Y,N").arg(h);
+        params = QStringLiteral("%1,%2,%3,N").arg(o).arg(h).arg(f);
 
     QString d;
     if (kind == bkCode128A) {
@@ -152,8 +171,10 @@ QString Zpl2(int kind, int x, int y, int rotationCode, int module, double ratio,
             d.prepend(QLatin1Char('0'));
     } else {
         d = data;
+        // ">" starts an invocation code; ">0" is the code that prints it
+        // (">" followed by "<" would be value 62, a "^").
         if (code == QLatin1String("BC"))
-            d.replace(QLatin1Char('>'), QStringLiteral("><"));
+            d.replace(QLatin1Char('>'), QStringLiteral(">0"));
         d = ZplFieldData(d, hex);
     }
     return QStringLiteral("^FO%1,%2^BY%3,%4,%5^%6%7%8^FD%9")
@@ -366,6 +387,9 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
             }
             R = area();
             R = {R.Left + 1, R.Top + 1, R.Right, R.Bottom - 2};
+            // The symbol turned a quarter lies in the object's own
+            // rectangle; the engine measures it in the unturned one.
+            const TRect own = R;
             if (isQuarterTurn(Rotation))
                 R = {R.Left, R.Top, R.Left + R.Height(), R.Top + R.Width()};
             e.SetLeft(R.Left);
@@ -377,7 +401,7 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
                 e.SetModul(std::max(1, print ? MulDivInt(keep, resolution, sdpi) : plat::roundHalfEvenInt(keep * zoom)));
             }
             if (!AutomaticWidth)
-                canvas.setClipRect(R.toQRect());
+                canvas.setClipRect(own.toQRect());
             TFont f = keptFont;
             f.Height = print ? GetFontHeightPx(resolution, 1.0) : GetFontHeightPx(sdpi, zoom);
             e.SetShowTextFont(f);
@@ -520,7 +544,7 @@ void TBarcodeObject::AssignFrom(TBasicObject& source)
     SyncBackground();
 }
 
-void TBarcodeObject::PrepareForPrint(TScripting& scripting, TObjectLog*)
+void TBarcodeObject::PrepareForPrint(TScripting& scripting, TObjectLog* log)
 {
     if (TextFromDB)
         SetParsedText(scripting.Evaluate(FieldValueTemplate(Text)).trimmed());
@@ -528,6 +552,9 @@ void TBarcodeObject::PrepareForPrint(TScripting& scripting, TObjectLog*)
         SetParsedText(scripting.Evaluate(Text).trimmed());
     else
         SetParsedText(Text);
+    const QString error = barcodecmd::PrinterDataError(int(BarcodeType()), ParsedText);
+    if (log && !error.isEmpty())
+        log->LogChild(Text, error);
 }
 
 QString TBarcodeObject::GetEPL2Commands(const TPrintContext& context)
@@ -547,7 +574,7 @@ QString TBarcodeObject::GetZPL2Commands(const TPrintContext& context)
     if (ShowText())
         h -= std::abs(GetFontHeightPx(Z, 1.0)) / 2;
     return barcodecmd::Zpl2(int(BarcodeType()), PenWidthPixels(Z, FBounds.Left), PenWidthPixels(Z, FBounds.Top),
-                            int(Rotation), Modul() + 1, Ratio(), h, CheckSum(), ParsedText);
+                            int(Rotation), Modul() + 1, Ratio(), h, CheckSum(), ShowText(), ParsedText);
 }
 
 QString TBarcodeObject::GetPPLACommands(const TPrintContext& context, const QString&)
@@ -555,7 +582,7 @@ QString TBarcodeObject::GetPPLACommands(const TPrintContext& context, const QStr
     const TPrintOrigin& origin = context.Origin;
     const int mode = context.Mode;
     const TBarcodePrinterCode& c = PrinterCodeOf(int(BarcodeType()));
-    if (mode != 1 || !c.Ppla)
+    if (mode != 1 || !c.Ppla || !barcodecmd::PrinterDataError(int(BarcodeType()), ParsedText).isEmpty())
         return {};
     QString letter = QString::fromLatin1(c.Ppla);
     if (!ShowText())
@@ -875,7 +902,7 @@ void TBarcodeObject2::AssignFrom(TBasicObject& source)
     SetWidthStretch(s->WidthStretch());
 }
 
-void TBarcodeObject2::PrepareForPrint(TScripting& scripting, TObjectLog*)
+void TBarcodeObject2::PrepareForPrint(TScripting& scripting, TObjectLog* log)
 {
     RefreshOnce();
     ParsedInput.clear();
@@ -884,6 +911,9 @@ void TBarcodeObject2::PrepareForPrint(TScripting& scripting, TObjectLog*)
     case TBarcodeInputKind::ikDB: ParsedInput = scripting.Evaluate(FieldValueTemplate(Input)).trimmed(); break;
     case TBarcodeInputKind::ikScript: ParsedInput = scripting.Evaluate(Input).trimmed(); break;
     }
+    const QString error = barcodecmd::PrinterDataError(int(Kind()), ParsedInput);
+    if (log && !error.isEmpty())
+        log->LogChild(Input, error);
 }
 
 QString TBarcodeObject2::GetEPL2Commands(const TPrintContext& context)
@@ -899,11 +929,13 @@ QString TBarcodeObject2::GetEPL2Commands(const TPrintContext& context)
 QString TBarcodeObject2::GetZPL2Commands(const TPrintContext& context)
 {
     const int Z = context.Resolution;
-    int h = PenWidthPixels(Z, GetHeight());
+    const int r = GetRotationCode();
+    // The bars run across the box's shorter side when it is turned.
+    int h = PenWidthPixels(Z, r == 1 || r == 3 ? GetWidth() : GetHeight());
     if (ShowText())
         h -= std::abs(MmToDevice(Z, 1, FontHeight())) / 2;
-    return barcodecmd::Zpl2(int(Kind()), PenWidthPixels(Z, FBounds.Left), PenWidthPixels(Z, FBounds.Top),
-                            GetRotationCode(), PenWidthPixels(Z, NominalModule()), Ratio(), h, CheckSum(), ParsedInput);
+    return barcodecmd::Zpl2(int(Kind()), PenWidthPixels(Z, FBounds.Left), PenWidthPixels(Z, FBounds.Top), r,
+                            PenWidthPixels(Z, NominalModule()), Ratio(), h, CheckSum(), ShowText(), ParsedInput);
 }
 
 QString TBarcodeObject2::GetPPLACommands(const TPrintContext& context, const QString&)
@@ -911,7 +943,7 @@ QString TBarcodeObject2::GetPPLACommands(const TPrintContext& context, const QSt
     const TPrintOrigin& origin = context.Origin;
     const int mode = context.Mode;
     const TBarcodePrinterCode& c = PrinterCodeOf(int(Kind()));
-    if (mode != 1 || !c.Ppla)
+    if (mode != 1 || !c.Ppla || !barcodecmd::PrinterDataError(int(Kind()), ParsedInput).isEmpty())
         return {};
     const int r = GetRotationCode();
     const double module = NominalModule();

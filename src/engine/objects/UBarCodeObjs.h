@@ -32,11 +32,18 @@ namespace barcodecmd {
 // EPL2 "B" line; empty for a kind without an EPL2 code.
 QString Epl2(int kind, long long x, long long y, int rotationCode, int moduleDots, double ratio, long long height,
              bool showText, const QString& data);
-// ZPL II field: the barcode command, or the plain text form (turned by
-// rotationCode) for kinds without one. Data holding the command prefixes
-// goes in hex form; every other value gives the plain bytes.
+// ZPL II field: the barcode command, turned by rotationCode (N, R, I, B)
+// and with the interpretation line as showText says, or the plain text form
+// (turned the same way) for kinds without one. Data holding the command
+// prefixes goes in hex form; every other value gives the plain bytes.
 QString Zpl2(int kind, int x, int y, int rotationCode, int moduleDots, double ratio, int height, bool checkSum,
-             const QString& data);
+             bool showText, const QString& data);
+// Why the data (control bytes left out, as every command leaves them out)
+// cannot be printed as a symbol of the kind; empty when it can. The symbol
+// engines refuse a Code 128 A text with characters outside that set, so
+// no printer language prints one either: the printers would leave those
+// characters out and print other data.
+QString PrinterDataError(int kind, const QString& data);
 
 } // namespace barcodecmd
 

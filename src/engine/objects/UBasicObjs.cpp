@@ -602,12 +602,8 @@ QString TTextObject::GetEPL2Commands(const TPrintContext& context)
     ColorToHsv(uint32_t(FillColor), hue, sat, val);
     const QString reverse = val <= 30 ? QStringLiteral("R") : QStringLiteral("N");
 
-    QStringList lines;
-    if (hasTf(FontFormat, tfSingleLine)) {
-        lines << QString(ParsedText).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    } else {
-        lines = SplitToParsedString(QString(ParsedText).remove(QLatin1Char('\n')), QStringLiteral("\r")).Strings;
-    }
+    const QStringList lines =
+        hasTf(FontFormat, tfSingleLine) ? QStringList{JoinedTextLines(ParsedText)} : TextLines(ParsedText);
 
     const long long x = PenWidthPixels(resolution, GetX()) + origin.X;
     const long long y0 = PenWidthPixels(resolution, GetY()) + origin.Y;
@@ -648,8 +644,14 @@ QString TTextObject::GetZPL2Commands(const TPrintContext& context)
                          : hasTf(FontFormat, tfRight)  ? QStringLiteral("R")
                          : hasTf(FontFormat, tfCenter) ? QStringLiteral("C")
                                                        : QStringLiteral("L");
+    // Inside a field block "\\&" starts a new line and "\\\\" stands for one
+    // backslash: the text's own line breaks become the former, and the text
+    // itself, control bytes dropped, can hold neither as a command.
+    QStringList lines = CrLineBreaks(ParsedText).split(QLatin1Char('\r'));
+    for (QString& line : lines)
+        line = objprop::DropControlChars(line).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     bool hex = false;
-    const QString data = ZplFieldData(QString(ParsedText).replace(QStringLiteral("\r\n"), QStringLiteral("\\&")), hex);
+    const QString data = ZplFieldData(lines.join(QStringLiteral("\\&")), hex);
     const bool white = (FontColor & 0xFFFFFF) == clWhite && (uint32_t(FontColor) & 0xFF000000u) == 0;
 
     QString out;
@@ -698,29 +700,41 @@ QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString
             code = c;
         }
     }
-    const int m = std::min(FontSize / kPplaPoints[size_t(code)], 24);
+    // A size below the smallest code still prints at that code's size: the
+    // printer has no multiplier 0.
+    const int m = std::clamp(FontSize / kPplaPoints[size_t(code)], 1, 24);
     const int p = kPplaPoints[size_t(code)];
-    // A size below the smallest code gives multiplier 0; its lines are still
-    // spaced by one line height so they never print over each other.
-    const double lh = std::max(1, m) * kPplaLineMm[size_t(code)];
+    const double lh = m * kPplaLineMm[size_t(code)];
 
     QStringList lines;
     if (hasTf(FontFormat, tfSingleLine)) {
-        lines << QString(ParsedText).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        lines << JoinedTextLines(ParsedText);
     } else if (hasTf(FontFormat, tfWordBreak)) {
-        const QStringList words = SplitToParsedString(ParsedText, QStringLiteral(" ")).Strings;
-        lines << (words.isEmpty() ? QString() : words[0]);
-        for (int i = 1; i < words.size(); ++i) {
-            const QString& word = words[i];
-            if (PrinterTextWidth(lines.last() + word, p, m) <= GetWidth())
-                lines.last() += QLatin1Char(' ') + word;
-            else if ((lines.size() + 1) * lh > GetHeight())
+        // Each line of the text is wrapped on its own: its line breaks stay.
+        const QStringList paragraphs = TextLines(ParsedText);
+        for (int k = 0; k < std::max<int>(1, int(paragraphs.size())); ++k) {
+            if (k > 0 && (lines.size() + 1) * lh > GetHeight())
                 break;
-            else
-                lines << word;
+            const QStringList words =
+                k < paragraphs.size() ? SplitToParsedString(paragraphs[k], QStringLiteral(" ")).Strings : QStringList();
+            lines << (words.isEmpty() ? QString() : words[0]);
+            bool full = false;
+            for (int i = 1; i < words.size(); ++i) {
+                const QString& word = words[i];
+                if (PrinterTextWidth(lines.last() + word, p, m) <= GetWidth()) {
+                    lines.last() += QLatin1Char(' ') + word;
+                } else if ((lines.size() + 1) * lh > GetHeight()) {
+                    full = true;
+                    break;
+                } else {
+                    lines << word;
+                }
+            }
+            if (full)
+                break;
         }
     } else {
-        lines = SplitToParsedString(QString(ParsedText).remove(QLatin1Char('\n')), QStringLiteral("\r")).Strings;
+        lines = TextLines(ParsedText);
     }
     for (QString& l : lines)
         l = objprop::DropControlChars(l);

@@ -1,6 +1,7 @@
 #include "UPictureObj.h"
 
 #include "Cp1252.h"
+#include "UDesignerCallbacks.h"
 #include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -313,8 +314,11 @@ void TPictureObject::AddContextMenuItems(TContextMenu& menu)
     QAction* center = menu.AddAction(QStringLiteral("Centralizada"));
     center->setCheckable(true);
     center->setChecked(Center);
+    // Either toggle is an edit of the label like any other: it must be
+    // offered for saving.
     QObject::connect(center, &QAction::triggered, center, [this, center] {
         Center = center->isChecked();
+        DesignerCallbacks().SetModified(true);
         Repaint();
     });
     QAction* prop = menu.AddAction(QStringLiteral("Proporcional"));
@@ -322,6 +326,7 @@ void TPictureObject::AddContextMenuItems(TContextMenu& menu)
     prop->setChecked(Proportional);
     QObject::connect(prop, &QAction::triggered, prop, [this, prop] {
         Proportional = prop->isChecked();
+        DesignerCallbacks().SetModified(true);
         Repaint();
     });
 }

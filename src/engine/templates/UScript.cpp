@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <limits>
 
 // ---- errors and messages -------------------------------------------------
@@ -35,6 +36,19 @@ const QString kErrorPrefix = QStringLiteral("Erro no script: ");
 [[noreturn]] void raiseTooLong()
 {
     raise(QStringLiteral("O resultado excede o limite de %1 caracteres.").arg(TScripting::kMaxResultLength));
+}
+
+[[noreturn]] void raiseConstantsTooLong()
+{
+    raise(QStringLiteral("O texto com as constantes excede o limite de %1 caracteres.")
+              .arg(TScripting::kMaxEvaluationChars));
+}
+
+[[noreturn]] void raiseTooManyVariables()
+{
+    raise(QStringLiteral("As variáveis excedem o limite de %1 variáveis ou %2 caracteres.")
+              .arg(TScripting::kMaxVariables)
+              .arg(TScripting::kMaxVariableChars));
 }
 
 [[noreturn]] void raiseNotDecimal(const QString& text)
@@ -379,11 +393,19 @@ void TScripting::SetVariable(const QString& name, const QString& value)
     const QString key = foldAsciiCase(name);
     const auto it = FVariableIndex.constFind(key);
     if (it != FVariableIndex.constEnd()) {
-        FVariables[static_cast<size_t>(*it)].second = value;
+        QString& stored = FVariables[static_cast<size_t>(*it)].second;
+        if (FVariableChars - stored.size() + value.size() > kMaxVariableChars)
+            raiseTooManyVariables();
+        FVariableChars += value.size() - stored.size();
+        stored = value;
         return;
     }
+    if (static_cast<int>(FVariables.size()) >= kMaxVariables ||
+        FVariableChars + name.size() + value.size() > kMaxVariableChars)
+        raiseTooManyVariables();
     FVariableIndex.insert(key, static_cast<int>(FVariables.size()));
     FVariables.emplace_back(name, value);
+    FVariableChars += name.size() + value.size();
 }
 
 QString TScripting::GetVariable(const QString& name)
@@ -392,8 +414,12 @@ QString TScripting::GetVariable(const QString& name)
     const auto it = FVariableIndex.constFind(key);
     if (it != FVariableIndex.constEnd())
         return FVariables[static_cast<size_t>(*it)].second;
+    // Reading never fails: without room the name is just not kept.
+    if (static_cast<int>(FVariables.size()) >= kMaxVariables || FVariableChars + name.size() > kMaxVariableChars)
+        return {};
     FVariableIndex.insert(key, static_cast<int>(FVariables.size()));
     FVariables.emplace_back(name, QString());
+    FVariableChars += name.size();
     return {};
 }
 
@@ -401,6 +427,7 @@ void TScripting::ClearVariables()
 {
     FVariables.clear();
     FVariableIndex.clear();
+    FVariableChars = 0;
 }
 
 // -- expansion
@@ -438,8 +465,13 @@ QString TScripting::ReplaceConstants(const QString& text) const
         if (close < 0)
             break; // an unterminated reference is dropped
         if (close > i + 2) {
-            if (const TConst* k = FConstants.FindByName(QStringView(text).mid(i + 2, close - i - 2)))
+            if (const TConst* k = FConstants.FindByName(QStringView(text).mid(i + 2, close - i - 2))) {
+                // A short text naming a large constant many times must not
+                // grow without bound.
+                if (out.size() + k->Value().size() > kMaxEvaluationChars)
+                    raiseConstantsTooLong();
                 out.append(k->Value());
+            }
         }
         i = close + 1;
     }
@@ -536,7 +568,21 @@ std::shared_ptr<const TParsedTemplate> TScripting::Parse(const QString& t)
 
 QString TScripting::Evaluate(const QString& text)
 {
-    const QString replaced = ReplaceConstants(text);
+    // Nothing escapes: every failure, running out of memory included,
+    // becomes the error text.
+    try {
+        return EvaluateReplaced(text, ReplaceConstants(text));
+    } catch (const EScriptError& e) {
+        return kErrorPrefix + e.Message();
+    } catch (const std::bad_alloc&) {
+        return kErrorPrefix + QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        return kErrorPrefix + QString::fromUtf8(e.what());
+    }
+}
+
+QString TScripting::EvaluateReplaced(const QString& text, const QString& replaced)
+{
     if (!replaced.contains(u'['))
         return replaced;
 
@@ -558,24 +604,19 @@ QString TScripting::Evaluate(const QString& text)
         parsed = Parse(replaced);
     }
 
-    qsizetype budget = 0;
-    try {
-        if (parsed->Segments.size() == 1)
-            return parsed->Segments[0].IsStatement ? parsed->Segments[0].Stack.Run(*this, budget)
-                                                   : parsed->Segments[0].Text;
-        QString out;
-        for (const TTemplateSegment& seg : parsed->Segments) {
-            if (seg.IsStatement)
-                out += seg.Stack.Run(*this, budget);
-            else
-                out += seg.Text;
-        }
-        return out;
-    } catch (const EScriptError& e) {
-        return kErrorPrefix + e.Message();
-    } catch (const std::bad_alloc&) {
-        return kErrorPrefix + QStringLiteral("Out of memory");
+    // What the constants added is part of the evaluation's characters.
+    qsizetype budget = std::max<qsizetype>(0, replaced.size() - text.size());
+    if (parsed->Segments.size() == 1)
+        return parsed->Segments[0].IsStatement ? parsed->Segments[0].Stack.Run(*this, budget)
+                                               : parsed->Segments[0].Text;
+    QString out;
+    for (const TTemplateSegment& seg : parsed->Segments) {
+        if (seg.IsStatement)
+            out += seg.Stack.Run(*this, budget);
+        else
+            out += seg.Text;
     }
+    return out;
 }
 
 QString TScripting::EvaluateStatement(const QString& statement)

@@ -112,6 +112,11 @@ public:
     // exhausting memory or time.
     static constexpr int kMaxResultLength = 1 << 20;
     static constexpr qsizetype kMaxEvaluationChars = qsizetype(16) << 20;
+    // Variables live from one evaluation to the next until the job clears
+    // them; a loop of texts creating new names must not grow them without
+    // end. Names and values count together.
+    static constexpr int kMaxVariables = 4096;
+    static constexpr qsizetype kMaxVariableChars = qsizetype(16) << 20;
 
     using TClock = std::function<QDateTime()>;
 
@@ -124,9 +129,11 @@ public:
 
     // ---- expansion --------------------------------------------------------
     // Constants are replaced over the whole text first, so a constant whose
-    // value holds a script block is evaluated as script.
+    // value holds a script block is evaluated as script. What the constants
+    // add counts toward the evaluation's character limit.
     QString Evaluate(const QString& text);
-    // Only the constant references; script blocks stay as they are. For SQL.
+    // Only the constant references; script blocks stay as they are. Raises
+    // EScriptError when the result would exceed kMaxEvaluationChars.
     QString ReplaceConstants(const QString& text) const;
     // One statement (a call with nested calls); raises EScriptError.
     QString EvaluateStatement(const QString& statement);
@@ -143,9 +150,12 @@ public:
     void ReadXml(pugi::xml_node parent) override;
 
     // ---- variables --------------------------------------------------------
-    // Names compare ignoring A-Z case; kept as (name, value) pairs.
+    // Names compare ignoring A-Z case; kept as (name, value) pairs. Raises
+    // EScriptError when the variables would exceed kMaxVariables or
+    // kMaxVariableChars.
     void SetVariable(const QString& name, const QString& value);
-    // Creates the variable empty when it does not exist.
+    // Creates the variable empty when it does not exist (and there is room
+    // for it).
     QString GetVariable(const QString& name);
     void ClearVariables();
     int VariableCount() const { return static_cast<int>(FVariables.size()); }
@@ -197,11 +207,14 @@ public:
 private:
     void RegisterFunctions();
     std::shared_ptr<const TParsedTemplate> Parse(const QString& replaced);
+    // Evaluate's work on the text after constant replacement; may throw.
+    QString EvaluateReplaced(const QString& text, const QString& replaced);
 
     TFunctionRegistry FRegistry;
     TConstList FConstants;
     std::vector<std::pair<QString, QString>> FVariables; // in creation order
     QHash<QString, int> FVariableIndex;                   // folded name -> position
+    qsizetype FVariableChars = 0;                         // names and values
     IScriptDataSource* FDataSource = nullptr;
     TRegionalSettings FRegional;
     TClock FClock;

@@ -191,8 +191,8 @@ int EffectiveJumpLabels(TPrintManager* manager)
 {
     if (!manager || !manager->Label())
         return 0;
-    // A jump that fills a page or more would only walk empty rows.
-    return JobJumpLabels(*manager, manager->Label()->Page().GetLabelCount());
+    // On a roll a jump may leave whole rows empty: they are printed blank.
+    return std::clamp(manager->Label()->GetJumpLabels(manager->Scripting()), 0, TGLabel::MaxJumpLabels);
 }
 
 TThermalDedicatePrint::TThermalDedicatePrint(TThermalPrintServices services)

@@ -244,7 +244,7 @@ void LogRenderObject(TPrintManager* manager, TBasicObject& object);
 // True when every pixel is white.
 bool IsAllWhite(const QImage& image);
 
-// Jump labels of the job, kept within the cells of one page.
+// Jump labels of the job: across rows, up to TGLabel::MaxJumpLabels.
 int EffectiveJumpLabels(TPrintManager* manager);
 
 // What the three thermal targets share: the print services, the printer of
