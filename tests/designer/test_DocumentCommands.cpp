@@ -212,12 +212,14 @@ TEST_F(DocumentTest, PageSettingsAlwaysClampsTheSkippedLabels)
 {
     newLabel();
     dm->SetModified(false);
-    dm->Label()->JumpLabels = 5;
+    dm->Label()->JumpLabels = -5;
     ui->onPage = [](TPage&) { return false; };
     dm->PageSettings();
     EXPECT_EQ(dm->Label()->JumpLabels, 0);
     EXPECT_FALSE(dm->Modified());
 
+    // Jumps may cross rows (rolls print the empty rows), so a jump larger
+    // than one page stays; only what no job could print is cut.
     dm->Label()->JumpLabels = 9;
     ui->onPage = [](TPage& p) {
         p.LabelsAcross = 2;
@@ -226,8 +228,12 @@ TEST_F(DocumentTest, PageSettingsAlwaysClampsTheSkippedLabels)
     };
     dm->PageSettings();
     EXPECT_EQ(dm->Label()->Page().LabelsDown, 3);
-    EXPECT_EQ(dm->Label()->JumpLabels, 5);
+    EXPECT_EQ(dm->Label()->JumpLabels, 9);
     EXPECT_TRUE(dm->Modified());
+
+    dm->Label()->JumpLabels = TGLabel::MaxJumpLabels + 1;
+    dm->PageSettings();
+    EXPECT_EQ(dm->Label()->JumpLabels, TGLabel::MaxJumpLabels);
 }
 
 TEST_F(DocumentTest, LabelSettingsAreFilledAndReadBack)

@@ -287,9 +287,9 @@ TEST(SqlConstants, ExpansionIsBoundedLikeTemplates)
     QString sql = "SELECT '";
     for (int i = 0; i < 15; ++i)
         sql += "{$V}";
-    EXPECT_EQ(ReplaceSqlConstants(sql + "'", s).size(), (15 << 20) + 9);
+    EXPECT_EQ(ReplaceSqlConstants(sql + "'", s, TSqlDialect::Firebird).size(), (15 << 20) + 9);
     try {
-        ReplaceSqlConstants(sql + "{$V}{$V}'", s);
+        ReplaceSqlConstants(sql + "{$V}{$V}'", s, TSqlDialect::Firebird);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), "A consulta SQL com as constantes excede o limite de 16777216 caracteres.");
