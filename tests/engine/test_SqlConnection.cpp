@@ -107,3 +107,38 @@ TEST(FirebirdEmbedded, AnotherProgramOpensTheSameFileAtTheSameTime)
         names << q.value(0).toString();
     EXPECT_EQ(names, (QStringList{QStringLiteral("ação"), QStringLiteral("pão")}));
 }
+
+// A server checks the login the connection carries: the stored password
+// connects, a wrong one is refused with the server's message, and the
+// connection can be closed and opened again.
+class ServerLogin : public testsupport::OnEachDatabase {};
+
+TEST_P(ServerLogin, PasswordIsCheckedByTheServer)
+{
+    TempDatabase db(GetParam());
+    ASSERT_TRUE(db.conn.Connected());
+    QSqlQuery q(db.conn.Database());
+    ASSERT_TRUE(q.exec(GetParam() == TempDatabase::PostgreSQL ? QStringLiteral("SELECT current_user")
+                                                              : QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString().toUpper(), db.conn.ParamValue(QStringLiteral("User_Name")).toUpper());
+    q = QSqlQuery();
+
+    db.conn.Close();
+    EXPECT_FALSE(db.conn.Connected());
+    db.conn.Open();
+    EXPECT_TRUE(db.conn.Connected());
+
+    db.conn.SetParamValue(QStringLiteral("Password"), QStringLiteral("wrong"));
+    try {
+        db.conn.Open();
+        FAIL() << "connected with a wrong password";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_FALSE(db.conn.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerLogin,
+                         ::testing::Values(TempDatabase::FirebirdServer, TempDatabase::PostgreSQL),
+                         testsupport::databaseTestName);

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -213,7 +214,7 @@ TEST(DBStructure, FindersIgnoreCase)
     EXPECT_EQ(cl.IndexOf(cl.FindByField(shop.nome)), 1);
 }
 
-class DBMetadata : public ::testing::TestWithParam<testsupport::TempDatabase::Kind> {};
+class DBMetadata : public testsupport::OnEachDatabase {};
 
 TEST_P(DBMetadata, TablesAndColumnsInOrder)
 {
@@ -225,37 +226,38 @@ TEST_P(DBMetadata, TablesAndColumnsInOrder)
     TSqlDataSet ds{&db.conn, {}};
     TDBStructure s(&ds);
     ASSERT_TRUE(s.Tables.Load());
+    // Names come as the database stores them (unquoted ones through u()),
+    // in code-point order.
+    auto u = [&db](const char* unquoted) { return db.stored(QString::fromLatin1(unquoted)); };
     QStringList names;
     for (int i = 0; i < s.Tables.Count(); ++i)
         names << s.Tables.GetItem(i)->Name;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("CLIENTE"), QStringLiteral("Itens"), QStringLiteral("V_CLIENTE")}));
+    QStringList expected{u("CLIENTE"), QStringLiteral("Itens"), u("V_CLIENTE")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 
     auto columns = [](const TDBTable* t) {
         QStringList l;
         t->Columns.GetNames(l);
         return l;
     };
-    EXPECT_EQ(columns(s.Tables.FindByName(QStringLiteral("cliente"))),
-              (QStringList{QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("CIDADE")}));
-    EXPECT_EQ(columns(s.Tables.FindByName(QStringLiteral("Itens"))),
-              (QStringList{QStringLiteral("Cod"), QStringLiteral("VALOR")}));
-    EXPECT_EQ(columns(s.Tables.FindByName(QStringLiteral("V_CLIENTE"))),
-              (QStringList{QStringLiteral("NOME"), QStringLiteral("ID")}));
+    EXPECT_EQ(columns(s.Tables.FindByName(QStringLiteral("cliente"))), (QStringList{u("ID"), u("NOME"), u("CIDADE")}));
+    EXPECT_EQ(columns(s.Tables.FindByName(QStringLiteral("Itens"))), (QStringList{QStringLiteral("Cod"), u("VALOR")}));
+    EXPECT_EQ(columns(s.Tables.FindByName(QStringLiteral("V_CLIENTE"))), (QStringList{u("NOME"), u("ID")}));
 
     // One table again, after its columns changed.
     db.exec(QStringLiteral("ALTER TABLE CLIENTE ADD UF CHAR(2)"));
     TDBTable* cliente = s.Tables.FindByName(QStringLiteral("CLIENTE"));
     ASSERT_TRUE(cliente->LoadFields());
     EXPECT_EQ(columns(cliente).size(), 4);
-    EXPECT_EQ(columns(cliente).back(), QStringLiteral("UF"));
+    EXPECT_EQ(columns(cliente).back(), u("UF"));
     EXPECT_FALSE(TDBTable(&s, QString()).LoadFields());
 
     s.Clear();
     EXPECT_EQ(s.Tables.Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DBMetadata,
-                         ::testing::Values(testsupport::TempDatabase::Firebird, testsupport::TempDatabase::SQLite),
+INSTANTIATE_TEST_SUITE_P(Drivers, DBMetadata, testsupport::allDatabases(),
                          [](const auto& info) { return std::string(testsupport::kindName(info.param)); });
 
 TEST(DBMetadata, WithoutConnectionTheErrorReachesTheCaller)

@@ -19,10 +19,13 @@ void setConst(TScripting& s, const char* name, const QString& value)
 }
 
 // ITENS: six rows; COPIAS holds a number, an empty text or a word.
-class ResultSet : public ::testing::TestWithParam<TempDatabase::Kind> {
+class ResultSet : public testsupport::OnEachDatabase {
 protected:
     void SetUp() override
     {
+        OnEachDatabase::SetUp();
+        if (IsSkipped())
+            return;
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         db = std::make_unique<TempDatabase>(GetParam());
         db->exec(QStringLiteral("CREATE TABLE ITENS (ID INTEGER, NOME VARCHAR(30), VALOR NUMERIC(10,2), "
@@ -53,12 +56,14 @@ TEST_P(ResultSet, OpenKeepsEveryRowWithRandomAccess)
 {
     ASSERT_TRUE(rs->Open());
     EXPECT_EQ(rs->RowCount(), 6);
-    EXPECT_EQ(rs->FieldNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("VALOR"),
-                                             QStringLiteral("COPIAS"), QStringLiteral("DIA")}));
+    QStringList names;
+    for (const char* n : {"ID", "NOME", "VALOR", "COPIAS", "DIA"})
+        names << db->stored(QString::fromLatin1(n));
+    EXPECT_EQ(rs->FieldNames(), names);
     EXPECT_EQ(rs->RecNo(), 1);
     EXPECT_EQ(text("valor"), QStringLiteral("1,5"));
     // SQLite keeps dates as the text stored.
-    EXPECT_EQ(text("Dia"), GetParam() == TempDatabase::Firebird ? QStringLiteral("31/01/2024") : QStringLiteral("2024-01-31"));
+    EXPECT_EQ(text("Dia"), GetParam() == TempDatabase::SQLite ? QStringLiteral("2024-01-31") : QStringLiteral("31/01/2024"));
     rs->MoveTo(3);
     EXPECT_EQ(rs->RecNo(), 3);
     EXPECT_EQ(text("NOME"), QStringLiteral("três"));
@@ -222,7 +227,7 @@ TEST_P(ResultSet, TotalsAreFedOncePerCopy)
     EXPECT_TRUE(script.Evaluate(QStringLiteral("[[Sum(\"NOPE\")]]")).startsWith(QStringLiteral("Erro no script: ")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ResultSet, ::testing::Values(TempDatabase::Firebird, TempDatabase::SQLite),
+INSTANTIATE_TEST_SUITE_P(Drivers, ResultSet, testsupport::allDatabases(),
                          [](const auto& info) { return std::string(testsupport::kindName(info.param)); });
 
 TEST(Totalizer, FirstValueRuleAndLastNameWins)

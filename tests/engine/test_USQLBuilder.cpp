@@ -130,7 +130,7 @@ TEST(SqlBuilder, QuotesOnlyNamesTheDatabaseWouldReadDifferently)
     EXPECT_EQ(b.AliasName(QStringLiteral("1")), QStringLiteral("\"1\""));
 }
 
-class SqlBuilderOnDatabase : public ::testing::TestWithParam<testsupport::TempDatabase::Kind> {};
+class SqlBuilderOnDatabase : public testsupport::OnEachDatabase {};
 
 // Awkward names a real database holds: created quoted in mixed case, with a
 // blank, a reserved word; an alias starting with a digit. The built query
@@ -147,13 +147,15 @@ TEST_P(SqlBuilderOnDatabase, BuiltQueryRunsWithAwkwardNames)
     TSqlDataSet ds{&db.conn, {}};
     TDBStructure s(&ds);
     TCacheTable* itens = s.CacheTables.AddTable(QStringLiteral("Itens"));
-    TCacheTable* pedido = s.CacheTables.AddTable(QStringLiteral("PEDIDO"));
+    // Names as the catalogue gives them.
+    TCacheTable* pedido = s.CacheTables.AddTable(db.stored(QStringLiteral("PEDIDO")));
     TCacheField* valor = itens->AddField(QStringLiteral("Valor Unit"));
     TCacheField* date = itens->AddField(QStringLiteral("DATE"));
     date->SetAlias(QStringLiteral("1"));
     s.Conditions.Add(QStringLiteral("|> 1|"), valor);
     s.Conditions.Add(QString(), date);
-    s.Relations.Add(itens->AddField(QStringLiteral("ID")), pedido->AddField(QStringLiteral("ITEM_ID")));
+    s.Relations.Add(itens->AddField(db.stored(QStringLiteral("ID"))),
+                    pedido->AddField(db.stored(QStringLiteral("ITEM_ID"))));
 
     const QString sql = TSqlBuilder().Build(s);
     QSqlQuery q(db.conn.Database());
@@ -163,6 +165,5 @@ TEST_P(SqlBuilderOnDatabase, BuiltQueryRunsWithAwkwardNames)
     EXPECT_FALSE(q.next());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SqlBuilderOnDatabase,
-                         ::testing::Values(testsupport::TempDatabase::Firebird, testsupport::TempDatabase::SQLite),
+INSTANTIATE_TEST_SUITE_P(Drivers, SqlBuilderOnDatabase, testsupport::allDatabases(),
                          [](const auto& info) { return std::string(testsupport::kindName(info.param)); });
