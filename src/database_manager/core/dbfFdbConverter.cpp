@@ -209,8 +209,11 @@ bool TDbfFdbConverter::ImportFile(const QString& path)
     for (int rec = 0; rec < dbf_->RecordCount(); ++rec) {
         if (dbf_->IsDeleted(rec))
             continue;
-        for (int f = 0; f < int(fields.size()); ++f)
-            ins.bindValue(f, dbf_->Value(rec, f));
+        for (int f = 0; f < int(fields.size()); ++f) {
+            // An empty value is an empty text, never NULL.
+            const QString v = dbf_->Value(rec, f);
+            ins.bindValue(f, v.isNull() ? QStringLiteral("") : v);
+        }
         if (!ins.exec()) {
             const QString e = ins.lastError().text();
             ins.finish();

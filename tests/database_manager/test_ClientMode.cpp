@@ -1,0 +1,46 @@
+// The database manager against a real Firebird server on loopback: client
+// mode names the server in front of the path, sends the user and password,
+// and a database made from the template works through the server.
+
+#include "UMainDataModule.h"
+
+#include "DobrunFixture.h"
+#include "FirebirdServerFixture.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace dobrun;
+
+TEST(DobrunClientMode, CreatesAndUsesADatabaseThroughTheServer)
+{
+    auto& fb = testsupport::FirebirdServer::shared();
+    if (!fb.ok())
+        GTEST_SKIP() << "no Firebird server could be started on loopback: " << fb.error().toStdString();
+
+    dobruntest::ScriptedBoxes boxes;
+    testsupport::TempDir dir;
+    TMainDataModule dm(dir.file("user"), dobruntest::programFolder());
+    dm.SetServerHost(QStringLiteral("%1/%2").arg(fb.host()).arg(fb.port()));
+    const QString path = fb.folder() + QStringLiteral("/dobrun-client.gdb");
+    QFile::remove(path);
+    ASSERT_TRUE(dm.CreateDatabaseFile(path)) << boxes.lastText().toStdString();
+
+    dm.SetConnectionParams(path, fb.user(), false, QStringLiteral("not the password"));
+    EXPECT_THROW(dm.Open(), EDbError) << "the server checks the password";
+
+    dm.SetConnectionParams(path, fb.user(), false, fb.password());
+    EXPECT_EQ(dm.ConnectionDatabaseName(), QStringLiteral("%1/%2:%3").arg(fb.host()).arg(fb.port()).arg(path));
+    ASSERT_NO_THROW(dm.Open());
+    dm.ExecuteScript(QStringLiteral("\"CREATE TABLE CLIENTES (NOME VARCHAR(60))\";\r\n"
+                                    "\"INSERT INTO CLIENTES VALUES ('Ana')\";\r\n"));
+    QStringList names;
+    dm.GetTableNames(names);
+    EXPECT_EQ(names, QStringList{"CLIENTES"});
+    dm.OpenTable(QStringLiteral("CLIENTES"));
+    dm.ClientDataSet().setData(dm.ClientDataSet().index(0, 0), QStringLiteral("Bia"));
+    ASSERT_NO_THROW(dm.ApplyPendingChanges());
+    dm.Close();
+    QFile::remove(path);
+}
