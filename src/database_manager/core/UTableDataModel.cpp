@@ -194,6 +194,24 @@ bool TTableDataModel::removeRows(int row, int count, const QModelIndex& parent)
     return true;
 }
 
+void TTableDataModel::RevertRow(int row)
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    Row& r = rows_[row];
+    if (r.op == Op::Insert) {
+        beginRemoveRows({}, row, row);
+        rows_.erase(rows_.begin() + row);
+        endRemoveRows();
+        return;
+    }
+    r.current = r.original;
+    r.op = Op::None;
+    r.error.clear();
+    emit dataChanged(index(row, 0), index(row, record_.count() - 1));
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
 QString TTableDataModel::whereClause(const Row& r, QVariantList& binds) const
 {
     QStringList parts;

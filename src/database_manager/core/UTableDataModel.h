@@ -37,6 +37,9 @@ public:
     Op RowOp(int row) const { return rows_.at(row).op; }
     QString RowError(int row) const { return rows_.at(row).error; }
 
+    // Drops the edits of one row (an inserted row goes away).
+    void RevertRow(int row);
+
     // Writes every pending row; returns the rows that failed (they keep
     // their edits and their error).
     std::vector<Failure> Apply(const QSqlDatabase& db);
