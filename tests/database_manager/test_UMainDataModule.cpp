@@ -113,6 +113,10 @@ TEST_F(DobrunDb, CatalogueListsTablesAndTypedColumns)
     exec("INSERT INTO \"minusculas\" VALUES (1)");
     dm->DeleteAllRows(QStringLiteral("minusculas"));
     EXPECT_TRUE(rows("SELECT * FROM \"minusculas\"").isEmpty());
+    // The engine refuses this drop only at commit; the refusal must surface.
+    EXPECT_THROW(dm->DropTable(QStringLiteral("PRODUTOS")), EDbError);
+    dm->GetTableNames(names);
+    EXPECT_TRUE(names.contains(QStringLiteral("PRODUTOS")));
     dm->ExecuteSql("DROP VIEW V_PRODUTOS");
     dm->DropTable(QStringLiteral("minusculas"));
     dm->GetTableNames(names);

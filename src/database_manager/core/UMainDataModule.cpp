@@ -225,9 +225,27 @@ void TMainDataModule::ExecuteSql(const QString& statement)
 {
     if (!Connected())
         return;
-    QSqlQuery q(Database());
-    if (!q.exec(statement))
-        throw EDbError(q.lastError().text());
+    // Each statement commits on its own, through an explicit commit: the
+    // engine refuses some DDL (a table a view uses) only when the
+    // transaction commits, and that refusal must reach the caller.
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw EDbError(db.lastError().text());
+    QString failure;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            failure = q.lastError().text();
+    }
+    if (!failure.isEmpty()) {
+        db.rollback();
+        throw EDbError(failure);
+    }
+    if (!db.commit()) {
+        const QString e = db.lastError().text();
+        db.rollback();
+        throw EDbError(e);
+    }
 }
 
 void TMainDataModule::DropTable(const QString& tableName)
