@@ -21,7 +21,7 @@ bool isTrimmed(QChar c)
     return c.unicode() <= 32;
 }
 
-QString trimBlanks(const QString& s)
+QStringView trimBlanks(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && isTrimmed(s[b]))
@@ -210,38 +210,38 @@ QStringList TCSVToFDBConverter::SplitLine(const QString& line) const
         for (qsizetype i = 0; i < line.size() && k < ColumnWidths.size(); ++i) {
             cur += line[i];
             if (cur.size() == ColumnWidths[k]) {
-                fields << (TrimFields ? trimBlanks(cur) : cur);
+                fields << (TrimFields ? trimBlanks(cur).toString() : cur);
                 cur.clear();
                 ++k;
             }
         }
         if (k == ColumnWidths.size() - 1)
-            fields << (TrimFields ? trimBlanks(cur) : cur);
+            fields << (TrimFields ? trimBlanks(cur).toString() : cur);
         return fields;
     }
 
-    auto clean = [this](QString f) {
+    auto clean = [this](QStringView f) {
         if (f.size() >= 2 && QuoteChar) {
             if (f.startsWith(*QuoteChar))
-                f.remove(0, 1);
+                f = f.mid(1);
             if (f.endsWith(*QuoteChar))
                 f.chop(1);
         }
-        return TrimFields ? trimBlanks(f) : f;
+        return (TrimFields ? trimBlanks(f) : f).toString();
     };
     bool inQuotes = false;
-    QString cur;
-    for (QChar c : line) {
+    const QStringView view(line);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const QChar c = view[i];
         if (QuoteChar && c == *QuoteChar)
             inQuotes = !inQuotes;
-        if (!inQuotes && c == Separator) {
-            fields << clean(cur);
-            cur.clear();
-            continue;
+        else if (!inQuotes && c == Separator) {
+            fields << clean(view.mid(start, i - start));
+            start = i + 1;
         }
-        cur += c;
     }
-    fields << clean(cur);
+    fields << clean(view.mid(start));
     return fields;
 }
 
