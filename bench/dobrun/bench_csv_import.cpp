@@ -116,13 +116,16 @@ double importCsv(const QTemporaryDir& dir, int rows)
     dm.SetConnectionParams(freshDatabase(dir, QStringLiteral("ours%1.fdb").arg(rows)), QStringLiteral("SYSDBA"),
                            true, QString());
     dm.Open();
-    dobrun::TCSVToFDBConverter conv(dm.Database());
-    conv.SetFileName(csv);
-    QElapsedTimer t;
-    t.start();
-    if (!conv.Execute())
-        qFatal("import refused");
-    const double s = t.nsecsElapsed() / 1e9;
+    double s = 0;
+    {
+        dobrun::TCSVToFDBConverter conv(dm.Database());
+        conv.SetFileName(csv);
+        QElapsedTimer t;
+        t.start();
+        if (!conv.Execute())
+            qFatal("import refused");
+        s = t.nsecsElapsed() / 1e9;
+    }
     dm.Close();
     return s;
 }

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     }
     dobrun::TCSVToFDBConverter conv(dm.Database());
     conv.SetFileName(csv);
-    main.frmCSVSettings->setWindowState(Qt::WindowNoState);
+    main.frmCSVSettings->MaximizeOnShow = false;
     main.frmCSVSettings->resize(1180, 720);
     grabWhenShown(main.frmCSVSettings, "dobrun-importar-csv", 1500);
     main.frmCSVSettings->ShowSettings(conv);

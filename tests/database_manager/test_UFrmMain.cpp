@@ -151,6 +151,11 @@ TEST_F(MainWindow, CancelInTheGuardLeavesEverythingAsItWas)
     EXPECT_TRUE(boxes->shown[0].text.startsWith(QStringLiteral("Deseja realmente apagar todos os registros")));
     EXPECT_TRUE(rows("SELECT * FROM CLIENTES").isEmpty());
     EXPECT_TRUE(dm->PendingChanges());
+    boxes->shown.clear();
+    boxes->answers = {plat::IDYES};
+    EXPECT_FALSE(w->CloseTable());
+    EXPECT_EQ(boxes->shown.size(), 1u);
+    EXPECT_FALSE(dm->PendingChanges()) << "nothing was left to write";
 }
 
 TEST_F(MainWindow, DeleteAsksShiftDeleteDoesNot)

@@ -358,8 +358,11 @@ void TMainDataModule::CloseDataSets()
 
 void TMainDataModule::ApplyPendingChanges()
 {
-    if (!table_->IsOpen())
+    if (!table_->IsOpen()) {
+        // The edits went with the closed table: nothing is left to write.
+        pending_ = false;
         return;
+    }
     requireOpen();
     const auto failures = table_->Apply(Database());
     pending_ = table_->HasPending();

@@ -600,6 +600,8 @@ int TFrmCSVSettings::ShowSettings(TCSVToFDBConverter& c)
     edtNomesCampos->setText(c.ManualFieldNames.join(u','));
     PreviewReady = true;
     SchedulePreview();
+    if (MaximizeOnShow)
+        setWindowState(windowState() | Qt::WindowMaximized);
     const int result = exec();
     timerPreview->stop();
     if (result == QDialog::Accepted)

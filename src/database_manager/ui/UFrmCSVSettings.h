@@ -58,6 +58,8 @@ public:
     QTimer* timerPreview;
 
     int CharWidth = 8;
+    // The wizard opens maximised; the screenshot driver keeps a fixed size.
+    bool MaximizeOnShow = true;
     bool PreviewReady = false;
     bool PreviewDirty = false;
 
