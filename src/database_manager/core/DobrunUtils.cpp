@@ -4,6 +4,9 @@
 #include "MessageBox.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include <array>
@@ -20,12 +23,6 @@ const QString& UserFolder()
         return f;
     }();
     return folder;
-}
-
-EInvalidIdentifier::EInvalidIdentifier(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , message_(message)
-{
 }
 
 bool IsIdentifierChar(QChar c)
@@ -153,6 +150,23 @@ EDbError::EDbError(const QString& message)
     : std::runtime_error(message.toStdString())
     , message_(message)
 {
+}
+
+void RunInTransaction(QSqlDatabase db, const std::function<QString(QSqlQuery&)>& work)
+{
+    if (!db.transaction())
+        throw EDbError(db.lastError().text());
+    QString failure;
+    {
+        QSqlQuery q(db);
+        failure = work(q);
+    }
+    if (failure.isEmpty() && !db.commit())
+        failure = db.lastError().text();
+    if (!failure.isEmpty()) {
+        db.rollback();
+        throw EDbError(failure);
+    }
 }
 
 void ShowInfo(const QString& text)

@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
+class QSqlDatabase;
+class QSqlQuery;
 class QWidget;
 
 namespace dobrun {
@@ -15,15 +18,22 @@ namespace dobrun {
 // its parents on first use and kept for the rest of the run.
 const QString& UserFolder();
 
-// A table or column name that failed CheckIdentifier; what() is one of the
-// rule texts (UTF-8).
-class EInvalidIdentifier : public std::runtime_error {
+// Failures of the database or of a file, with the text the boxes show
+// (what() holds it in UTF-8).
+class EDbError : public std::runtime_error {
 public:
-    explicit EInvalidIdentifier(const QString& message);
+    explicit EDbError(const QString& message);
     QString message() const { return message_; }
 
 private:
     QString message_;
+};
+
+// A table or column name that failed CheckIdentifier; the message is one
+// of the rule texts.
+class EInvalidIdentifier : public EDbError {
+public:
+    using EDbError::EDbError;
 };
 
 bool IsIdentifierChar(QChar c);
@@ -51,15 +61,11 @@ QString StoredNameSql(const QString& name);
 // cannot be a column or table without quotes.
 bool IsFirebirdReservedWord(const QString& word);
 
-// Failures of the database or of a file, with the text the boxes show.
-class EDbError : public std::runtime_error {
-public:
-    explicit EDbError(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
-};
+// Runs `work` in a transaction of its own and commits it explicitly: the
+// engine refuses some statements (DDL on a table a view uses) only at
+// commit, and that refusal must reach the caller. `work` returns the
+// failure text, empty on success; a failure rolls back and raises EDbError.
+void RunInTransaction(QSqlDatabase db, const std::function<QString(QSqlQuery&)>& work);
 
 // Message boxes with the captions every box of the program uses.
 void ShowInfo(const QString& text);

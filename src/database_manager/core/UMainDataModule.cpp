@@ -225,27 +225,7 @@ void TMainDataModule::ExecuteSql(const QString& statement)
 {
     if (!Connected())
         return;
-    // Each statement commits on its own, through an explicit commit: the
-    // engine refuses some DDL (a table a view uses) only when the
-    // transaction commits, and that refusal must reach the caller.
-    QSqlDatabase db = Database();
-    if (!db.transaction())
-        throw EDbError(db.lastError().text());
-    QString failure;
-    {
-        QSqlQuery q(db);
-        if (!q.exec(statement))
-            failure = q.lastError().text();
-    }
-    if (!failure.isEmpty()) {
-        db.rollback();
-        throw EDbError(failure);
-    }
-    if (!db.commit()) {
-        const QString e = db.lastError().text();
-        db.rollback();
-        throw EDbError(e);
-    }
+    RunInTransaction(Database(), [&](QSqlQuery& q) { return q.exec(statement) ? QString() : q.lastError().text(); });
 }
 
 void TMainDataModule::DropTable(const QString& tableName)

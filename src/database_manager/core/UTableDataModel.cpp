@@ -263,33 +263,22 @@ void TTableDataModel::applyRow(const QSqlDatabase& db, Row& r)
         return;
     }
 
-    QSqlDatabase conn = db;
-    if (!conn.transaction())
-        throw EDbError(conn.lastError().text());
-    QSqlQuery q(conn);
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < binds.size(); ++i)
-        q.bindValue(i, binds[i]);
-    if (ok)
-        ok = q.exec();
-    QString failure = ok ? QString() : q.lastError().text();
-    if (ok && r.op != Op::Insert) {
-        const int n = q.numRowsAffected();
-        if (n == 0) {
-            ok = false;
-            failure = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
-        } else if (n > 1) {
-            ok = false;
-            failure = QStringLiteral("Mais de um registro tem os mesmos valores deste registro.");
-        }
-    }
-    q.finish();
-    if (!ok) {
-        conn.rollback();
-        throw EDbError(failure);
-    }
-    if (!conn.commit())
-        throw EDbError(conn.lastError().text());
+    const Op op = r.op;
+    RunInTransaction(db, [&](QSqlQuery& q) -> QString {
+        if (!q.prepare(sql))
+            return q.lastError().text();
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
+        if (!q.exec())
+            return q.lastError().text();
+        const int n = op == Op::Insert ? 1 : q.numRowsAffected();
+        q.finish();
+        if (n == 0)
+            return QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+        if (n > 1)
+            return QStringLiteral("Mais de um registro tem os mesmos valores deste registro.");
+        return {};
+    });
 }
 
 std::vector<TTableDataModel::Failure> TTableDataModel::Apply(const QSqlDatabase& db)

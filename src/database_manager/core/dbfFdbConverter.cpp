@@ -159,23 +159,11 @@ bool DatabaseTableExists(const QSqlDatabase& db, const QString& name)
 
 void ReplaceTable(QSqlDatabase db, const QString& name, bool exists, const QString& createSql)
 {
-    if (!db.transaction())
-        throw EDbError(db.lastError().text());
-    QSqlQuery q(db);
-    bool ok = !exists || q.exec(QStringLiteral("DROP TABLE ") + name);
-    QString failure = ok ? QString() : q.lastError().text();
-    if (ok) {
-        ok = q.exec(createSql);
-        if (!ok)
-            failure = q.lastError().text();
-    }
-    q.finish();
-    if (!ok) {
-        db.rollback();
-        throw EDbError(failure);
-    }
-    if (!db.commit())
-        throw EDbError(db.lastError().text());
+    RunInTransaction(db, [&](QSqlQuery& q) {
+        if (exists && !q.exec(QStringLiteral("DROP TABLE ") + name))
+            return q.lastError().text();
+        return q.exec(createSql) ? QString() : q.lastError().text();
+    });
 }
 
 bool TDbfFdbConverter::ImportFile(const QString& path)

@@ -544,22 +544,39 @@ void TFrmMain::tbtnAlterTableClick()
     OpenSelectedTable();
 }
 
-void TFrmMain::tbtnImportarCSVClick()
+namespace {
+
+// The imports ask before they replace a table of the same name.
+bool confirmReplace(const QString& table)
+{
+    return AskYesNo(
+        QStringLiteral("A tabela \"%1\" já existe.\r\nDeseja substituí-la? Os dados atuais serão perdidos.").arg(table));
+}
+
+} // namespace
+
+void TFrmMain::runImport(const QString& filter, const std::function<void(const QString&)>& import)
 {
     if (CloseTable())
         return;
-    const QString file = ChooseImportFile(QStringLiteral("Arquivos CSV (*.csv *.txt *.CSV *.TXT);;Todos os arquivos (*)"));
+    const QString file = ChooseImportFile(filter);
     if (file.isEmpty())
         return;
     setLeftEnabled(false);
     BindTableGrid(true);
     DBGridTable->setModel(nullptr);
-    {
+    import(file);
+    DBGridTable->setModel(nullptr);
+    BindTableGrid(false);
+    setLeftEnabled(true);
+    guarded([this] { refillTables(); });
+}
+
+void TFrmMain::tbtnImportarCSVClick()
+{
+    runImport(QStringLiteral("Arquivos CSV (*.csv *.txt *.CSV *.TXT);;Todos os arquivos (*)"), [this](const QString& file) {
         TCSVToFDBConverter conv(dm_.Database());
-        conv.ConfirmReplace = [](const QString& t) {
-            return AskYesNo(QStringLiteral("A tabela \"%1\" já existe.\r\nDeseja substituí-la? Os dados atuais serão perdidos.")
-                                .arg(t));
-        };
+        conv.ConfirmReplace = confirmReplace;
         conv.SetFileName(file);
         while (frmCSVSettings->ShowSettings(conv) == QDialog::Accepted) {
             try {
@@ -572,27 +589,15 @@ void TFrmMain::tbtnImportarCSVClick()
                           + QString::number(conv.LineNumber));
             }
         }
-    }
-    BindTableGrid(false);
-    setLeftEnabled(true);
-    guarded([this] { refillTables(); });
+    });
 }
 
 void TFrmMain::tbtnImportarDBFClick()
 {
-    if (CloseTable())
-        return;
-    const QString file = ChooseImportFile(QStringLiteral("Arquivos DBF (*.dbf *.DBF)"));
-    if (file.isEmpty())
-        return;
-    setLeftEnabled(false);
-    BindTableGrid(true);
-    {
+    runImport(QStringLiteral("Arquivos DBF (*.dbf *.DBF)"), [this](const QString& file) {
         TDbfFdbConverter conv(dm_.Database());
-        conv.ConfirmReplace = [](const QString& t) {
-            return AskYesNo(QStringLiteral("A tabela \"%1\" já existe.\r\nDeseja substituí-la? Os dados atuais serão perdidos.")
-                                .arg(t));
-        };
+        conv.ConfirmReplace = confirmReplace;
+        // The grid follows the record being written.
         conv.OnRecord = [this, &conv](int rec) {
             if (DBGridTable->model() != conv.GetDbf())
                 DBGridTable->setModel(conv.GetDbf());
@@ -608,10 +613,7 @@ void TFrmMain::tbtnImportarDBFClick()
             ShowError(ErrorBoxText(QString::fromUtf8(e.what())));
         }
         DBGridTable->setModel(nullptr);
-    }
-    BindTableGrid(false);
-    setLeftEnabled(true);
-    guarded([this] { refillTables(); });
+    });
 }
 
 void TFrmMain::closeEvent(QCloseEvent* e)

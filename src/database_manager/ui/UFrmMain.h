@@ -87,6 +87,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Close the table, ask for the file, run the import with the table
+    // area disabled, then list the tables again.
+    void runImport(const QString& filter, const std::function<void(const QString&)>& import);
     void updateConnectionState();
     void refillTables();
     void setLeftEnabled(bool enabled);
