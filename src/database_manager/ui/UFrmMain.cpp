@@ -291,6 +291,7 @@ TFrmMain::TFrmMain(TMainDataModule& dm, QWidget* parent)
     });
 
     // FormCreate.
+    BindTableGrid(false);
     updateConnectionState();
 }
 
