@@ -4,7 +4,7 @@
 
 #include "UMainDataModule.h"
 
-#include "DobrunFixture.h"
+#include "DobrunDbFixture.h"
 #include "FirebirdServerFixture.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "UCsvToFdbConverter.h"
 
-#include "DobrunFixture.h"
+#include "DobrunDbFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "UFrmMain.h"
 
-#include "DobrunFixture.h"
+#include "DobrunDbFixture.h"
 #include "UFraField.h"
 #include "UFrmAddEditTable.h"
 #include "UFrmCSVSettings.h"

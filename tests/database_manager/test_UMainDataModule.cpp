@@ -1,6 +1,6 @@
 #include "UMainDataModule.h"
 
-#include "DobrunFixture.h"
+#include "DobrunDbFixture.h"
 
 #include "DataProtection.h"
 #include "IniFile.h"

@@ -1,6 +1,6 @@
 #include "UTableDesign.h"
 
-#include "DobrunFixture.h"
+#include "DobrunDbFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "dbfFdbConverter.h"
 
 #include "DbfFiles.h"
-#include "DobrunFixture.h"
+#include "DobrunDbFixture.h"
 
 #include <gtest/gtest.h>
 
