@@ -179,9 +179,8 @@ void TMainDataModule::Open()
         db.setDatabaseName(ConnectionDatabaseName());
         db.setUserName(user_);
         db.setPassword(password_);
-        // Text travels as UTF-8; the engine converts to the database's own
-        // character set.
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8;ISC_DPB_SQL_DIALECT=3"));
+        // The driver always talks UTF-8 (and dialect 3); the engine converts
+        // to the database's own character set.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             const QString msg = db.lastError().text();
