@@ -401,6 +401,8 @@ void TFrmMain::OpenSelectedTable()
             lblCurrentTable->fontMetrics().elidedText(name, Qt::ElideRight, qMax(50, lblCurrentTable->width())));
         BindTableGrid(true);
         dm_.OpenTable(name);
+        if (dm_.ClientDataSet().rowCount() > 0)
+            DBGridTable->setCurrentIndex(dm_.ClientDataSet().index(0, 0));
         lstTables->viewport()->update();
         CapColumnWidths(80);
     });
