@@ -1,6 +1,7 @@
 #include "UCsvToFdbConverter.h"
 
 #include "DobrunUtils.h"
+#include "FbBulkInsert.h"
 #include "dbfFdbConverter.h"
 
 #include "Cp1252.h"
@@ -398,40 +399,26 @@ void TCSVToFDBConverter::InsertRows()
     QStringList marks;
     for (int i = 0; i < ColumnCount; ++i)
         marks << QStringLiteral("?");
-    if (!db_.transaction())
-        throw EDbError(db_.lastError().text());
-    QSqlQuery ins(db_);
-    auto fail = [&](const QString& e) {
-        ins.finish();
-        // Rows before the failing line are kept.
-        db_.commit();
-        throw EDbError(e);
-    };
-    if (!ins.prepare(QStringLiteral("INSERT INTO ") + TableName + QStringLiteral(" VALUES (\r\n")
-                     + marks.join(u',') + u')'))
-        fail(ins.lastError().text());
-    const QString empty = QStringLiteral("");
+    TFbBulkInsert ins(db_, QStringLiteral("INSERT INTO ") + TableName + QStringLiteral(" VALUES (\r\n")
+                               + marks.join(u',') + u')');
     QString line;
     while (!AtEnd()) {
         try {
             ReadLine(line);
-        } catch (const EDbError& e) {
-            fail(e.message());
+            const QStringList fields = SplitLine(line);
+            bool allEmpty = true;
+            for (int i = 0; i < ColumnCount && i < fields.size() && allEmpty; ++i)
+                allEmpty = fields[i].isEmpty();
+            if (allEmpty)
+                continue;
+            ins.Insert(fields);
+        } catch (const EDbError&) {
+            // Rows before the failing line are kept.
+            ins.Commit();
+            throw;
         }
-        const QStringList fields = SplitLine(line);
-        bool allEmpty = true;
-        for (int i = 0; i < ColumnCount && i < fields.size() && allEmpty; ++i)
-            allEmpty = fields[i].isEmpty();
-        if (allEmpty)
-            continue;
-        for (int i = 0; i < ColumnCount; ++i)
-            ins.bindValue(i, i < fields.size() && !fields[i].isEmpty() ? fields[i] : empty);
-        if (!ins.exec())
-            fail(ins.lastError().text());
     }
-    ins.finish();
-    if (!db_.commit())
-        throw EDbError(db_.lastError().text());
+    ins.Commit();
 }
 
 TCSVToFDBConverter::TPreview TCSVToFDBConverter::FillPreview(int limit)
