@@ -2,6 +2,7 @@
 // mode names the server in front of the path, sends the user and password,
 // and a database made from the template works through the server.
 
+#include "UCsvToFdbConverter.h"
 #include "UMainDataModule.h"
 
 #include "DobrunDbFixture.h"
@@ -38,6 +39,22 @@ TEST(DobrunClientMode, CreatesAndUsesADatabaseThroughTheServer)
     QStringList names;
     dm.GetTableNames(names);
     EXPECT_EQ(names, QStringList{"CLIENTES"});
+    // An import through the server.
+    const QString csv = dir.file("itens.csv");
+    testsupport::writeAll(csv, "codigo;nome\r\n1;Caf\xE9\r\n2;O'Brien\r\n");
+    {
+        TCSVToFDBConverter conv(dm.Database());
+        conv.SetFileName(csv);
+        ASSERT_TRUE(conv.Execute());
+    }
+    QSqlQuery q(dm.Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT NOME FROM ITENS ORDER BY CODIGO")));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    EXPECT_EQ(got, (QStringList{QString::fromUtf8("Café"), "O'Brien"}));
+    q.finish();
+
     dm.OpenTable(QStringLiteral("CLIENTES"));
     dm.ClientDataSet().setData(dm.ClientDataSet().index(0, 0), QStringLiteral("Bia"));
     ASSERT_NO_THROW(dm.ApplyPendingChanges());

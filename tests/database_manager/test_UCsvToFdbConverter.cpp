@@ -204,6 +204,18 @@ TEST_F(CsvImport, AnExistingTableIsKeptUnlessTheUserAgrees)
     EXPECT_THROW(tooLong.Execute(), EDbError);
     EXPECT_EQ(tooLong.LineNumber, 3);
     EXPECT_EQ(rows("SELECT NOME FROM CLIENTES"), QStringList{"Bia"});
+
+    // Too long in bytes on the way to the engine (three per euro sign).
+    auto& wide = converterFor("clientes.csv", "nome\r\n" + QByteArray(300, '\x80') + "\r\n");
+    wide.ConfirmReplace = [](const QString&) { return true; };
+    EXPECT_THROW(wide.Execute(), EDbError);
+    EXPECT_EQ(wide.LineNumber, 2);
+
+    // 200 of them fit: the limit is in characters.
+    auto& fits = converterFor("clientes.csv", "nome\r\n" + QByteArray(200, '\x80') + "\r\n");
+    fits.ConfirmReplace = [](const QString&) { return true; };
+    EXPECT_TRUE(fits.Execute());
+    EXPECT_EQ(rows("SELECT NOME FROM CLIENTES"), QStringList{QString(200, QChar(0x20AC))});
 }
 
 TEST_F(CsvImport, PreviewShowsTheHeaderAndLimitPlusOneRows)
