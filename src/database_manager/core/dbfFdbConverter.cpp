@@ -1,6 +1,7 @@
 #include "dbfFdbConverter.h"
 
 #include "DobrunUtils.h"
+#include "FbBulkInsert.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -185,36 +186,26 @@ bool TDbfFdbConverter::ImportFile(const QString& path)
     QStringList marks;
     for (size_t i = 0; i < fields.size(); ++i)
         marks << QStringLiteral("?");
-    if (!db_.transaction())
-        throw EDbError(db_.lastError().text());
-    QSqlQuery ins(db_);
-    if (!ins.prepare(QStringLiteral("insert into ") + tableName_ + QStringLiteral(" values ( ")
-                     + marks.join(u',') + u')')) {
-        const QString e = ins.lastError().text();
-        db_.rollback();
-        throw EDbError(e);
-    }
+    TFbBulkInsert ins(db_, QStringLiteral("insert into ") + tableName_ + QStringLiteral(" values ( ")
+                               + marks.join(u',') + u')');
+    QStringList values;
     for (int rec = 0; rec < dbf_->RecordCount(); ++rec) {
         if (dbf_->IsDeleted(rec))
             continue;
-        for (int f = 0; f < int(fields.size()); ++f) {
-            // An empty value is an empty text, never NULL.
-            const QString v = dbf_->Value(rec, f);
-            ins.bindValue(f, v.isNull() ? QStringLiteral("") : v);
-        }
-        if (!ins.exec()) {
-            const QString e = ins.lastError().text();
-            ins.finish();
+        values.clear();
+        for (int f = 0; f < int(fields.size()); ++f)
+            values << dbf_->Value(rec, f);
+        try {
+            ins.Insert(values);
+        } catch (const EDbError&) {
             // The records before the failing one are kept.
-            db_.commit();
-            throw EDbError(e);
+            ins.Commit();
+            throw;
         }
         if (OnRecord)
             OnRecord(rec);
     }
-    ins.finish();
-    if (!db_.commit())
-        throw EDbError(db_.lastError().text());
+    ins.Commit();
     return true;
 }
 
