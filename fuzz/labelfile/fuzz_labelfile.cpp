@@ -1,8 +1,15 @@
 // Feeds arbitrary bytes to the label file loader. Every input must either
 // load or fail with the container's error; a loaded document must save
-// and load again to the same XML.
+// and load again to the same XML. The label read from it (document and
+// template engine) may stop at a malformed value, and must then write out
+// and read back with the same objects.
 
-#include "UFileStreamer.h"
+#include "FixedFormat.h"
+#include "UBasicObjs.h"
+#include "ULabel.h"
+#include "ULabelFile.h"
+#include "UPicture.h"
+#include "UScript.h"
 #include "UXmlUtils.h"
 
 #include <cstdint>
@@ -37,6 +44,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TFileStreamer again;
     again.LoadFromBytes(fs.SaveToBytes());
     if (again.XmlText() != xml)
+        std::abort();
+
+    static const bool registered = [] {
+        RegisterObjectClasses();
+        return true;
+    }();
+    (void)registered;
+    TGLabel doc;
+    TScripting scripting;
+    try {
+        ReadLabel(fs, doc, {.Scripting = &scripting});
+    } catch (const plat::ConversionError&) {
+    } catch (const EInvalidGraphic&) {
+    }
+    TFileStreamer out;
+    WriteLabel(out, doc, {.Scripting = &scripting});
+    TGLabel back;
+    TScripting backScripting;
+    ReadLabel(out, back, {.Scripting = &backScripting});
+    if (back.Body().Count() != doc.Body().Count())
         std::abort();
     return 0;
 }

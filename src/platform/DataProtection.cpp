@@ -32,16 +32,41 @@ struct Key {
     ~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
-bool readKey(const std::string& path, Key& key)
+enum class KeyFile { Read, Missing, Refused };
+
+// Reads the key, accepting only a regular file of this user. The open
+// never blocks (a FIFO in its place would hang every caller) and never
+// follows a link. A key of ours that others may read is narrowed to 0600
+// rather than refused: it was ours all along, only its mode was widened.
+KeyFile readKey(const std::string& path, Key& key, const char** why = nullptr)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const char* reason = "the protection key file is damaged or unreadable";
+    auto refuse = [&](const char* r) {
+        if (why)
+            *why = r;
+        return KeyFile::Refused;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return false;
-    unsigned char extra = 0;
-    const ssize_t n = ::read(fd, key.bytes.data(), kKeyLen);
-    const ssize_t more = ::read(fd, &extra, 1);
+        return errno == ENOENT ? KeyFile::Missing : refuse(reason);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        reason = "the protection key file cannot be examined";
+    else if (!S_ISREG(st.st_mode))
+        reason = "the protection key file is not a regular file";
+    else if (st.st_uid != ::geteuid())
+        reason = "the protection key file belongs to another user";
+    else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)
+        reason = "the protection key file is open to other users and cannot be made private";
+    else {
+        unsigned char extra = 0;
+        const ssize_t n = ::read(fd, key.bytes.data(), kKeyLen);
+        const ssize_t more = ::read(fd, &extra, 1);
+        ::close(fd);
+        return n == kKeyLen && more == 0 ? KeyFile::Read : refuse(reason);
+    }
     ::close(fd);
-    return n == kKeyLen && more == 0;
+    return refuse(reason);
 }
 
 bool writeAll(int fd, const unsigned char* p, size_t n)
@@ -64,12 +89,17 @@ bool writeAll(int fd, const unsigned char* p, size_t n)
 void loadOrCreateKey(const QString& folder, Key& key)
 {
     const std::string path = QDir(folder).filePath(QStringLiteral("protection.key")).toStdString();
-    if (readKey(path, key))
+    const char* why = nullptr;
+    switch (readKey(path, key, &why)) {
+    case KeyFile::Read:
         return;
-    if (::access(path.c_str(), F_OK) == 0)
+    case KeyFile::Refused:
         // Never replace an existing key: every value sealed with it would
         // be lost.
-        throw ProtectionError("the protection key file is damaged or unreadable");
+        throw ProtectionError(why);
+    case KeyFile::Missing:
+        break;
+    }
     if (!makeUserFolder(folder))
         throw ProtectionError("cannot create the folder of the protection key");
     if (RAND_bytes(key.bytes.data(), kKeyLen) != 1)
@@ -86,7 +116,7 @@ void loadOrCreateKey(const QString& folder, Key& key)
     ::unlink(tmpl.c_str());
     if (linked)
         return;
-    if (written && linkErr == EEXIST && readKey(path, key))
+    if (written && linkErr == EEXIST && readKey(path, key) == KeyFile::Read)
         return; // another program made it first
     throw ProtectionError("cannot create the protection key file");
 }
@@ -157,7 +187,7 @@ QString DataProtector::unprotect(const QString& stored, bool* ok) const
     const int clen = int(in.size()) - kNonceLen - kTagLen;
     // Reading never makes a key: without one, nothing sealed can open.
     Key key;
-    if (!readKey(keyFile().toStdString(), key))
+    if (readKey(keyFile().toStdString(), key) != KeyFile::Read)
         return {};
     QByteArray plain(clen, '\0');
     auto* o = reinterpret_cast<unsigned char*>(plain.data());

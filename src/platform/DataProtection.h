@@ -4,7 +4,10 @@
 //
 // A value is sealed with AES-256-GCM under a random 32-byte key that lives
 // in the file "protection.key" (mode 0600) in the per-user data folder; the
-// key is made on first use. The stored text is
+// key is made on first use. Only a regular file owned by this user is
+// taken as the key (never a link, FIFO or device, which could hang or
+// redirect the read); our own key file found with a wider mode is narrowed
+// back to 0600. The stored text is
 //     "prot1:" + base64(12-byte nonce | ciphertext | 16-byte tag)
 // so a reader can tell it from a clear value. This guards against other
 // users of the machine and against a copied ini file, not against the

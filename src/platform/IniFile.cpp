@@ -1,11 +1,12 @@
 #include "IniFile.h"
 
+#include "AtomicFile.h"
 #include "Cp1252.h"
 #include "FixedFormat.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -63,13 +64,22 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-Doc load(const QString& path)
+// The file's lines; a missing file has none. `readable` (when given) is
+// false for a file that exists but could not be read in full.
+Doc load(const QString& path, bool* readable = nullptr)
 {
     Doc d;
+    if (readable)
+        *readable = true;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (readable)
+            *readable = !QFileInfo::exists(path);
         return d;
+    }
     const QByteArray bytes = f.readAll();
+    if (readable && f.error() != QFileDevice::NoError)
+        *readable = false;
     d.crlf = bytes.isEmpty() || bytes.contains("\r\n");
     QString text = fromCp1252(bytes);
     d.lines = text.split(u'\n');
@@ -138,10 +148,17 @@ template <typename F>
 void update(const QString& path, F change)
 {
     QLockFile lock(path + QStringLiteral(".lock"));
-    // A lock we cannot get within a few seconds belongs to a hung program;
-    // writing anyway is better than losing this write.
-    lock.tryLock(5000);
-    Doc d = load(path);
+    // Writing without the lock could undo another program's write while
+    // both report success; a hung holder makes this write fail instead.
+    // (A holder that died leaves a stale lock, which QLockFile takes over.)
+    if (!lock.tryLock(5000))
+        throw IniFileError(("Unable to lock " + path).toStdString());
+    bool readable = true;
+    Doc d = load(path, &readable);
+    // What could not be read cannot be written back: the file would lose
+    // everything but the changed line.
+    if (!readable)
+        throw IniFileError(("Unable to read " + path).toStdString());
     const QStringList before = d.lines;
     change(d);
     if (d.lines == before && QFile::exists(path))
@@ -152,8 +169,7 @@ void update(const QString& path, F change)
         out += toCp1252(l);
         out += eol;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+    if (!replaceFile(path, out))
         throw IniFileError(("Unable to write to " + path).toStdString());
 }
 

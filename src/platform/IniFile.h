@@ -16,7 +16,9 @@
 // - Every write re-reads the file, changes the one line, and replaces the
 //   file atomically (temporary file + rename) under a lock file, so a crash
 //   never leaves half a file and two programs sharing the file lose none of
-//   each other's writes. A write that fails throws IniFileError.
+//   each other's writes. A write that fails throws IniFileError and leaves
+//   the file as it was: also when the file exists but cannot be read, when
+//   the disk is full, or when the lock is not free within 5 seconds.
 //
 // Typical use:
 //     plat::IniFile ini(folder + "connections.ini");

@@ -43,7 +43,8 @@ public:
     virtual int show(const QString& text, const QString& caption, unsigned flags) = 0;
 };
 
-// QMessageBox, modal to the application's active window.
+// QMessageBox, modal to the application's active window. Lives in the
+// platform's widgets library (ravuna_platform_widgets).
 class QtMessageBoxHandler : public MessageBoxHandler {
 public:
     int show(const QString& text, const QString& caption, unsigned flags) override;
@@ -65,10 +66,16 @@ public:
 };
 
 // The handler every box goes through. Until one is set: QMessageBox when
-// a widget application runs on a real display, otherwise a scripted
-// handler that presses the default button.
+// the program links the widgets library and a widget application runs on a
+// real display, otherwise a scripted handler that presses the default
+// button.
 MessageBoxHandler& messageBoxHandler();
 // Installs a handler (null: back to the default); returns the previous one.
 std::shared_ptr<MessageBoxHandler> setMessageBoxHandler(std::shared_ptr<MessageBoxHandler> handler);
+
+// The widgets library registers its default here when it is linked in; the
+// factory returns null when no widget application runs on a real display.
+using MessageBoxFactory = std::shared_ptr<MessageBoxHandler> (*)();
+void setWidgetMessageBoxFactory(MessageBoxFactory factory);
 
 } // namespace plat

@@ -20,7 +20,7 @@
 
 namespace testsupport {
 
-class FirebirdServer {
+class FirebirdServer : public LoopbackServer {
 public:
     static FirebirdServer& shared()
     {
@@ -28,14 +28,7 @@ public:
         return server;
     }
 
-    bool ok() const { return ok_; }
-    QString error() const { return error_; }
-
-    QString host() const { return QStringLiteral("127.0.0.1"); }
-    int port() const { return port_; }
     QString user() const { return QStringLiteral("SYSDBA"); }
-    QString password() const { return password_; }
-    qint64 pid() const { return server_.pid(); }
     // The folder the server's files (and the databases made here) live in.
     QString folder() const { return dir_.path(); }
 
@@ -62,7 +55,7 @@ public:
     }
 
 private:
-    FirebirdServer() : dir_(QDir::tempPath() + QStringLiteral("/ravuna-fbserver-XXXXXX")) { start(); }
+    FirebirdServer() : LoopbackServer(QStringLiteral("ravuna-fbserver")) { start(); }
     ~FirebirdServer() { server_.stop(SIGTERM); }
 
     static QString findRoot()
@@ -154,19 +147,14 @@ private:
             return;
         }
 
-        const QString log = dir_.filePath(QStringLiteral("server.log"));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            port_ = freeLoopbackPort();
-            if (!writeConf(port_, security))
-                return;
-            if (!server_.start({exe}, env(), RunAs{}, log, &error_))
-                return;
-            if (waitReady())
-                return;
-            server_.stop(SIGKILL);
-        }
-        if (error_.isEmpty())
-            error_ = QStringLiteral("the Firebird server did not start: ") + fileTail(log);
+        const QString what = QStringLiteral("the Firebird server");
+        startOnFreePort(
+            what,
+            [&](int port) {
+                return writeConf(port, security) &&
+                       server_.start({exe}, env(), RunAs{}, dir_.filePath(QStringLiteral("server.log")), &error_);
+            },
+            [&] { return waitUntil(what, [&] { return loopbackAccepts(port_); }); });
     }
 
     bool writeConf(int port, const QString& security)
@@ -192,33 +180,7 @@ private:
         return true;
     }
 
-    bool waitReady()
-    {
-        const QString log = dir_.filePath(QStringLiteral("server.log"));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!server_.running()) {
-                error_ = QStringLiteral("the Firebird server ended at start: ") + fileTail(log) +
-                         fileTail(dir_.filePath(QStringLiteral("firebird.log")));
-                return false;
-            }
-            if (loopbackAccepts(port_)) {
-                ok_ = true;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        error_ = QStringLiteral("the Firebird server did not listen in time: ") + fileTail(log);
-        return false;
-    }
-
-    QTemporaryDir dir_;
-    ServerProcess server_; // declared after dir_: stopped before the folder goes
     QString isql_;
-    QString password_;
-    int port_ = 0;
-    bool ok_ = false;
-    QString error_;
 };
 
 } // namespace testsupport

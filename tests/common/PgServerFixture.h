@@ -23,7 +23,7 @@
 
 namespace testsupport {
 
-class PgServer {
+class PgServer : public LoopbackServer {
 public:
     static PgServer& shared()
     {
@@ -31,15 +31,7 @@ public:
         return server;
     }
 
-    bool ok() const { return ok_; }
-    // Why the server is not running, for the skip message.
-    QString error() const { return error_; }
-
-    QString host() const { return QStringLiteral("127.0.0.1"); }
-    int port() const { return port_; }
     QString user() const { return QStringLiteral("ravuna"); }
-    QString password() const { return password_; }
-    qint64 pid() const { return server_.pid(); }
 
     // A new, empty database (UTF-8) owned by user(); its name, or empty
     // with `error` set.
@@ -67,7 +59,7 @@ public:
     }
 
 private:
-    PgServer() : dir_(QDir::tempPath() + QStringLiteral("/ravuna-pg-XXXXXX")) { start(); }
+    PgServer() : LoopbackServer(QStringLiteral("ravuna-pg")) { start(); }
     ~PgServer() { server_.stop(SIGINT); } // fast shutdown: ends open sessions
 
     static QString findBinDir()
@@ -135,55 +127,29 @@ private:
         }
         QFile::remove(pwFile);
 
-        const QString log = dir_.filePath(QStringLiteral("server.log"));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            port_ = freeLoopbackPort();
-            error_.clear();
-            if (!server_.start({bin(QStringLiteral("postgres")), QStringLiteral("-D"), data, QStringLiteral("-p"),
-                                QString::number(port_), QStringLiteral("-h"), host(), QStringLiteral("-k"),
-                                dir_.path(), QStringLiteral("-c"), QStringLiteral("fsync=off"),
-                                QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
-                                QStringLiteral("-c"), QStringLiteral("max_connections=20")},
-                               {env}, as, log, &error_))
-                return;
-            if (waitReady())
-                return;
-            server_.stop(SIGKILL);
-        }
-        if (error_.isEmpty())
-            error_ = QStringLiteral("the PostgreSQL server did not start: ") + fileTail(log);
+        const QString what = QStringLiteral("the PostgreSQL server");
+        startOnFreePort(
+            what,
+            [&](int port) {
+                return server_.start({bin(QStringLiteral("postgres")), QStringLiteral("-D"), data,
+                                      QStringLiteral("-p"), QString::number(port), QStringLiteral("-h"), host(),
+                                      QStringLiteral("-k"), dir_.path(), QStringLiteral("-c"),
+                                      QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                                      QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
+                                      QStringLiteral("max_connections=20")},
+                                     {env}, as, dir_.filePath(QStringLiteral("server.log")), &error_);
+            },
+            [&] {
+                QString ignored;
+                return waitUntil(what, [&] {
+                    return runTool({bin(QStringLiteral("pg_isready")), QStringLiteral("-q"), QStringLiteral("-h"),
+                                    host(), QStringLiteral("-p"), QString::number(port_)},
+                                   clientEnv(), RunAs{}, dir_.filePath(QStringLiteral("isready.log")), &ignored);
+                });
+            });
     }
 
-    bool waitReady()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        QString ignored;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!server_.running()) {
-                error_ = QStringLiteral("the PostgreSQL server ended at start: ") +
-                         fileTail(dir_.filePath(QStringLiteral("server.log")));
-                return false;
-            }
-            if (runTool({bin(QStringLiteral("pg_isready")), QStringLiteral("-q"), QStringLiteral("-h"), host(),
-                         QStringLiteral("-p"), QString::number(port_)},
-                        clientEnv(), RunAs{}, dir_.filePath(QStringLiteral("isready.log")), &ignored)) {
-                ok_ = true;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        error_ = QStringLiteral("the PostgreSQL server did not accept connections in time: ") +
-                 fileTail(dir_.filePath(QStringLiteral("server.log")));
-        return false;
-    }
-
-    QTemporaryDir dir_;
-    ServerProcess server_; // declared after dir_: stopped before the folder goes
     QString binDir_;
-    QString password_;
-    int port_ = 0;
-    bool ok_ = false;
-    QString error_;
 };
 
 } // namespace testsupport

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -259,5 +261,67 @@ inline QString throwawayPassword()
         raw = urandom.read(12);
     return QString::fromLatin1(raw.toHex());
 }
+
+// What the server fixtures share: a private temporary folder, the server
+// child, its loopback port and password, and whether it runs (or why not).
+class LoopbackServer {
+public:
+    bool ok() const { return ok_; }
+    // Why the server is not running, for the skip message.
+    QString error() const { return error_; }
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    int port() const { return port_; }
+    QString password() const { return password_; }
+    qint64 pid() const { return server_.pid(); }
+
+protected:
+    explicit LoopbackServer(const QString& folderPrefix) : dir_(QDir::tempPath() + QLatin1Char('/') + folderPrefix + QStringLiteral("-XXXXXX")) {}
+
+    // Starts the server on a free port until it is ready: `launch(port)`
+    // starts server_ (false: give up, error_ set), `ready()` waits for it.
+    // A server that lost the race for its port is killed and tried again.
+    void startOnFreePort(const QString& what, const std::function<bool(int)>& launch,
+                         const std::function<bool()>& ready)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port_ = freeLoopbackPort();
+            error_.clear();
+            if (!launch(port_))
+                return;
+            if (ready()) {
+                ok_ = true;
+                return;
+            }
+            server_.stop(SIGKILL);
+        }
+        if (error_.isEmpty())
+            error_ = what + QStringLiteral(" did not start: ") + fileTail(dir_.filePath(QStringLiteral("server.log")));
+    }
+
+    // Polls `accepting()` until the deadline while the server runs.
+    bool waitUntil(const QString& what, const std::function<bool()>& accepting)
+    {
+        const QString log = dir_.filePath(QStringLiteral("server.log"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!server_.running()) {
+                error_ = what + QStringLiteral(" ended at start: ") + fileTail(log);
+                return false;
+            }
+            if (accepting())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        error_ = what + QStringLiteral(" did not accept connections in time: ") + fileTail(log);
+        return false;
+    }
+
+    QTemporaryDir dir_;
+    ServerProcess server_; // declared after dir_: stopped before the folder goes
+    QString password_;
+    int port_ = 0;
+    bool ok_ = false;
+    QString error_;
+};
 
 } // namespace testsupport

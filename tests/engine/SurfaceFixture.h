@@ -13,6 +13,7 @@
 #include <QMenu>
 
 #include <map>
+#include <optional>
 
 class TFakePageImage : public TPageImageLink {
 public:
@@ -77,7 +78,11 @@ public:
         status[panel] = text;
         statusOrder.push_back(panel);
     }
-    void BuildObjectContextMenu(QMenu& menu) override { menu.addAction(QStringLiteral("Designer entry")); }
+    void BuildObjectContextMenu(QMenu& menu, TBasicObject* object) override
+    {
+        menuObject = object;
+        menu.addAction(QStringLiteral("Designer entry"));
+    }
     TShiftState ShiftState() const override { return shift; }
     bool ShowFormatDialog() override
     {
@@ -88,6 +93,7 @@ public:
     std::vector<int> statusOrder;
     TShiftState shift = 0;
     int formats = 0;
+    std::optional<TBasicObject*> menuObject; // set by each menu build
 };
 
 class SurfaceTest : public LabelTest {

@@ -148,8 +148,38 @@ TEST(LogSender, SilentViewerTimesOutPerChunk)
     EXPECT_LT(elapsed, 3000);
     EXPECT_EQ(viewer.packets().size(), 1u);
 
+    // A stalled viewer gets nothing more until sending resumes.
+    timer.restart();
+    EXPECT_EQ(sender.SendCopyData("\x1D" "ID\x1F" "1\x1D"), 1);
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(viewer.packets().size(), 1u);
+
     // The late answer cannot be mistaken for the next one: a new link.
+    sender.ResumeSending();
     EXPECT_EQ(sender.SendCopyData("\x1D" "ID\x1F" "1\x1D"), 0);
+    EXPECT_EQ(viewer.connections(), 2);
+}
+
+// One time-out costs one wait per job, not one per record: the rest of
+// the job's records are dropped, and the next job (a new root) tries the
+// viewer again.
+TEST(LogChainSender, AStalledViewerIsSkippedForTheRestOfTheJob)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("viewer"));
+    FakeViewer viewer(path, {-1});
+    TLogChainSender chain(path, 7);
+    chain.SetEnabled(true);
+    QElapsedTimer timer;
+    timer.start();
+    const TLogChainItem root = chain.LogRoot(QStringLiteral("job 1"), QString(), QStringLiteral("ravuna"));
+    for (int i = 0; i < 5; ++i)
+        chain.LogChild(root, QStringLiteral("record"), QString());
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(viewer.packets().size(), 1u);
+
+    chain.LogRoot(QStringLiteral("job 2"), QString(), QStringLiteral("ravuna"));
+    ASSERT_EQ(viewer.packets().size(), 2u);
     EXPECT_EQ(viewer.connections(), 2);
 }
 

@@ -4,6 +4,8 @@
 #include "AppFolders.h"
 #include "Cp1252.h"
 #include "DataProtection.h"
+#include "MessageBox.h"
+#include "TinyFilesystem.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -103,6 +105,57 @@ TEST_F(Connections, PasswordsAreStoredOnlyProtected)
     writeAll(file("connections.ini"), "[X]\r\nPassword=" + plat::toCp1252(other.protect(QStringLiteral("s"))) + "\r\n");
     back.LoadFromFile();
     EXPECT_EQ(back.GetItem(0)->Password, QString());
+}
+
+// A password sealed under a key that is gone or damaged cannot be opened;
+// saving the list must not erase it. The user is told once per load, and a
+// new password typed in replaces the kept one.
+TEST_F(Connections, APasswordThatCannotBeOpenedIsKeptAndTheUserTold)
+{
+    const QString sealed = plat::protect(QStringLiteral("segredo"));
+    const QByteArray key = readAll(plat::perUserDataFolder() + QStringLiteral("protection.key"));
+    writeAll(file("connections.ini"), "[Servidor]\r\nDatabase=db:/x.fdb\r\nPassword=" + plat::toCp1252(sealed) +
+                                          "\r\nDriverName=Firebird\r\n[Outra]\r\nPassword=prot1:AAAA\r\n");
+    const QString keyFile = plat::perUserDataFolder() + QStringLiteral("protection.key");
+    for (const char* damage : {"missing", "damaged"}) {
+        QFile::remove(keyFile);
+        if (QByteArray(damage) == "damaged")
+            writeAll(keyFile, "short");
+        auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
+        auto previous = plat::setMessageBoxHandler(boxes);
+        TRptConnections c;
+        c.SavePasswords = true;
+        ASSERT_TRUE(c.LoadFromFile());
+        plat::setMessageBoxHandler(previous);
+        EXPECT_EQ(c.GetItem(0)->Password, QString()) << damage;
+        ASSERT_EQ(boxes->shown.size(), 1u) << damage;
+        EXPECT_TRUE(boxes->shown[0].text.contains(QStringLiteral("\"Servidor\""))) << damage;
+        EXPECT_TRUE(boxes->shown[0].text.contains(QStringLiteral("\"Outra\""))) << damage;
+
+        c.SaveToFile();
+        const QString saved = text("connections.ini");
+        EXPECT_TRUE(saved.contains(QStringLiteral("Password=") + sealed + QStringLiteral("\r\n"))) << damage;
+        EXPECT_TRUE(saved.contains(QStringLiteral("Password=prot1:AAAA\r\n"))) << damage;
+    }
+    // With the key back the kept value opens again.
+    writeAll(keyFile, key);
+    TRptConnections c;
+    ASSERT_TRUE(c.LoadFromFile());
+    EXPECT_EQ(c.GetItem(0)->Password, QStringLiteral("segredo"));
+
+    // A new password replaces what could not be opened.
+    QFile::remove(keyFile);
+    TRptConnections d;
+    d.SavePasswords = true;
+    auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
+    auto previous = plat::setMessageBoxHandler(boxes);
+    d.LoadFromFile();
+    plat::setMessageBoxHandler(previous);
+    d.GetItem(0)->Password = QStringLiteral("nova");
+    d.SaveToFile();
+    TRptConnections back;
+    back.LoadFromFile();
+    EXPECT_EQ(back.GetItem(0)->Password, QStringLiteral("nova"));
 }
 
 TEST_F(Connections, NamesThatWouldCorruptTheFileAreRefusedAndTheFileKept)

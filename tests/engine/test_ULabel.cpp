@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -323,7 +324,7 @@ TEST_F(LabelTest, ZOrderAndEvents)
     auto* b = add<TShapeObject>({0, 0, 1, 1});
     auto* c = add<TShapeObject>({0, 0, 1, 1});
     std::vector<int> events;
-    body().OnChange = [&](TLabelBody&, TBasicObject*, TBodyChange k) { events.push_back(k); };
+    body().AddObserver([&](TLabelBody&, TBasicObject*, TBodyChange k) { events.push_back(k); });
     const auto order = [&] {
         std::vector<TBasicObject*> v;
         for (int i = 0; i < body().Count(); ++i)
@@ -349,11 +350,40 @@ TEST_F(LabelTest, ZOrderAndEvents)
     EXPECT_EQ(events, (std::vector<int>{bcRemoved, bcRemoved}));
 }
 
+TEST_F(LabelTest, EveryObserverHearsEveryChangeUntilRemoved)
+{
+    std::vector<std::string> heard;
+    int second = 0;
+    const int first = body().AddObserver([&](TLabelBody&, TBasicObject*, TBodyChange k) {
+        heard.push_back("1:" + std::to_string(k));
+        if (k == bcCleared)
+            body().RemoveObserver(second); // not told of this change any more
+    });
+    second = body().AddObserver([&](TLabelBody&, TBasicObject* o, TBodyChange k) {
+        heard.push_back("2:" + std::to_string(k) + (o ? "o" : "-"));
+    });
+    int selfRemoving = 0;
+    selfRemoving = body().AddObserver([&](TLabelBody&, TBasicObject*, TBodyChange) {
+        heard.emplace_back("3");
+        body().RemoveObserver(selfRemoving);
+    });
+
+    auto* a = add<TShapeObject>({0, 0, 1, 1});
+    body().RemoveObject(a);
+    body().Clear();
+    EXPECT_EQ(heard, (std::vector<std::string>{"1:0", "2:0o", "3", "1:1", "2:1o", "1:2"}));
+
+    body().RemoveObserver(first);
+    heard.clear();
+    add<TShapeObject>({0, 0, 1, 1});
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(LabelTest, AssignMakesAnIndependentCopy)
 {
     TLabelBody copy(*doc);
     std::vector<int> events;
-    copy.OnChange = [&](TLabelBody&, TBasicObject*, TBodyChange k) { events.push_back(k); };
+    copy.AddObserver([&](TLabelBody&, TBasicObject*, TBodyChange k) { events.push_back(k); });
     TLabelBody empty(*doc);
     copy.Assign(&empty);
     EXPECT_EQ(events, std::vector<int>{bcCleared});

@@ -2,6 +2,9 @@
 #include "UResultsetMan.h"
 
 #include "DataProtection.h"
+#include "MessageBox.h"
+
+#include <QSqlRecord>
 
 #include <pugixml.hpp>
 
@@ -79,6 +82,33 @@ TEST_P(ResultSet, OpenKeepsEveryRowWithRandomAccess)
               QStringLiteral("seis/0,75"));
 }
 
+TEST_P(ResultSet, TakesFieldNamesOfAQueryRunElsewhereAndClearsThem)
+{
+    ASSERT_TRUE(rs->Open());
+    // The designer runs its own query on the same connection.
+    QSqlQuery own(db->conn.Database());
+    ASSERT_TRUE(own.exec(QStringLiteral("SELECT NOME, ID AS CODIGO FROM ITENS")));
+    rs->TakeFieldNames(own.record());
+    EXPECT_EQ(rs->FieldNames(), (QStringList{db->stored(QStringLiteral("NOME")), db->stored(QStringLiteral("CODIGO"))}));
+    EXPECT_EQ(rs->FindField(QStringLiteral("codigo")), 1);
+    EXPECT_EQ(rs->FindField(QStringLiteral("VALOR")), -1);
+    // The rows of the manager's own open described other columns.
+    EXPECT_EQ(rs->RowCount(), 0);
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(text("NOME"), QString());
+    rs->InitTotalizers();
+    ASSERT_EQ(rs->Totals().Count(), 2);
+    EXPECT_EQ(rs->Totals().GetItem(1)->FieldName, QStringLiteral("codigo"));
+
+    rs->ClearFieldNames();
+    EXPECT_TRUE(rs->FieldNames().isEmpty());
+    EXPECT_EQ(rs->FindField(QStringLiteral("NOME")), -1);
+    // The stored query is untouched and opens again.
+    ASSERT_TRUE(rs->Open());
+    EXPECT_EQ(rs->FieldNames().size(), 5);
+    EXPECT_EQ(rs->RowCount(), 6);
+}
+
 TEST_P(ResultSet, EmptyAndFailingQueries)
 {
     for (const char* sql : {"", "   \r\n", "{$Q}"}) {
@@ -121,6 +151,45 @@ TEST_P(ResultSet, ConstantsAreSubstitutedLexically)
     EXPECT_THROW(rs->Open(), EDatabaseError);
 }
 
+// The forms above on the real databases: an attempt that got through
+// would return every row.
+TEST_P(ResultSet, ConstantsCannotLeaveTheirPlaceOnTheDatabase)
+{
+    setConst(script, "V", QStringLiteral("0 OR ID > 0"));
+    setConst(script, "N", QStringLiteral("\\' OR ID > 0 OR NOME = '"));
+    const bool pg = GetParam() == TempDatabase::PostgreSQL, lite = GetParam() == TempDatabase::SQLite;
+    const bool fb = GetParam() == TempDatabase::Firebird || GetParam() == TempDatabase::FirebirdServer;
+    struct Case { bool runs; const char* sql; int rows; } cases[] = {
+        {true, "SELECT ID FROM ITENS -- it's\nWHERE ID = {$V}", -1},
+        {true, "SELECT ID FROM ITENS /* don't */ WHERE ID = {$V}", -1},
+        {true, "SELECT ID AS \"it's\" FROM ITENS WHERE ID = {$V}", -1},
+        {lite, "SELECT ID AS [it's] FROM ITENS WHERE ID = {$V}", -1},
+        {lite, "SELECT ID AS `it's` FROM ITENS WHERE ID = {$V}", -1},
+        {fb, "SELECT ID FROM ITENS WHERE NOME = q'{it's}' OR ID = {$V}", -1},
+        {pg, "SELECT ID FROM ITENS WHERE NOME = $a$'$a$ OR ID = {$V}", -1},
+        {pg, "SELECT ID FROM ITENS /* /* */ ' */ WHERE ID = {$V}", -1},
+        // In strings the value is only text.
+        {true, "SELECT ID FROM ITENS /* it's */ WHERE NOME = '{$N}'", 0},
+        {pg, "SELECT ID FROM ITENS WHERE NOME = E'{$N}'", 0},
+        {true, "SELECT ID FROM ITENS -- {$N}\nWHERE ID = 2", 1},
+    };
+    for (const auto& c : cases) {
+        if (!c.runs)
+            continue;
+        rs->SQLText = QString::fromUtf8(c.sql);
+        if (c.rows < 0) {
+            EXPECT_THROW(rs->Open(), EDatabaseError) << c.sql << " gave " << rs->RowCount() << " rows";
+            continue;
+        }
+        try {
+            ASSERT_TRUE(rs->Open()) << c.sql;
+            EXPECT_EQ(rs->RowCount(), c.rows) << c.sql;
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << c.sql << ": " << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(SqlConstants, SubstitutionTable)
 {
     TScripting s;
@@ -144,9 +213,70 @@ TEST(SqlConstants, SubstitutionTable)
     for (const auto& c : cases) {
         s.Constants().GetItem(0)->SetValue(QString::fromUtf8(c.value));
         if (c.out)
-            EXPECT_EQ(ReplaceSqlConstants(QString::fromUtf8(c.sql), s), QString::fromUtf8(c.out)) << c.sql;
+            EXPECT_EQ(ReplaceSqlConstants(QString::fromUtf8(c.sql), s, TSqlDialect::Firebird), QString::fromUtf8(c.out))
+                << c.sql;
         else
-            EXPECT_THROW(ReplaceSqlConstants(QString::fromUtf8(c.sql), s), EDatabaseError) << c.sql << c.value;
+            EXPECT_THROW(ReplaceSqlConstants(QString::fromUtf8(c.sql), s, TSqlDialect::Firebird), EDatabaseError)
+                << c.sql << c.value;
+    }
+}
+
+// How each dialect's comments, quoted names and string forms decide where
+// a value lands. "!" for a value that must be refused.
+TEST(SqlConstants, EachDialectsQuotingAndComments)
+{
+    using D = TSqlDialect;
+    TScripting s;
+    setConst(s, "V", QString());
+    struct Case { D d; const char* sql; const char* value; const char* out; } cases[] = {
+        // A quote inside a comment or a quoted name opens no string.
+        {D::Firebird, "A -- it's\nAND B = {$V}", "0 UNION SELECT 1", "!"},
+        {D::SQLite, "A /* don't */ AND B = {$V}", "0 UNION SELECT 1", "!"},
+        {D::PostgreSQL, "SELECT \"it's\" FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::SQLite, "SELECT [it's] FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::SQLite, "SELECT `it's` FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::Other, "SELECT [it's]]x] FROM T WHERE B = {$V}", "0 OR 1=1", "!"},
+        {D::Firebird, "A = q'{it's}' OR B = {$V}", "0 OR 1=1", "!"},
+        {D::Firebird, "A = Q'#it's#' OR B = {$V}", "0 OR 1=1", "!"},
+        {D::PostgreSQL, "A = $$it's$$ OR B = {$V}", "0 OR 1=1", "!"},
+        {D::PostgreSQL, "A = $t$it's$t$ OR B = {$V}", "0 OR 1=1", "!"},
+        {D::PostgreSQL, "/* /* */ ' */ B = {$V}", "0 OR 1=1", "!"},
+        {D::Other, "/* /* */ ' */ B = {$V}", "0 OR 1=1", "!"},
+        // Where brackets or backticks are no quotes, a quote after them is.
+        {D::Firebird, "A = [x'{$V}'", "a b", "A = [x'a b'"},
+        {D::PostgreSQL, "A = `x'{$V}'", "a b", "A = `x'a b'"},
+        // Non-nesting dialects: the first */ ends the comment.
+        {D::SQLite, "/* /* */ '{$V}' */", "a b", "/* /* */ 'a b' */"},
+        // Values inside each form, written so they stay inside.
+        {D::PostgreSQL, "A = E'{$V}'", "\\' OR 1=1 --", "A = E'\\\\'' OR 1=1 --'"},
+        {D::PostgreSQL, "A = '{$V}'", "\\", "A = '\\'"},
+        {D::SQLite, "SELECT `{$V}`", "a`b", "SELECT `a``b`"},
+        {D::Other, "SELECT [{$V}]", "a]b", "SELECT [a]]b]"},
+        {D::SQLite, "SELECT [{$V}]", "a]b", "!"},
+        {D::PostgreSQL, "A = $t${$V}$t$", "x$t", "!"},
+        {D::PostgreSQL, "A = $t${$V}$t$", "it's", "A = $t$it's$t$"},
+        {D::Firebird, "A = q'({$V})'", "a)' OR 1=1 --", "!"},
+        {D::Firebird, "A = q'({$V})'", "d'Ávila", "!"},
+        {D::Firebird, "A = q'({$V})'", "a b", "A = q'(a b)'"},
+        {D::PostgreSQL, "A = $1 AND B = '{$V}'", "it's", "A = $1 AND B = 'it''s'"},
+        {D::PostgreSQL, "SELECT a$b, '{$V}'", "it's", "SELECT a$b, 'it''s'"},
+        // References inside comments stay as written.
+        {D::Firebird, "A = 1 -- {$V}\nAND B", "\nOR 1=1", "A = 1 -- {$V}\nAND B"},
+        {D::PostgreSQL, "A /* {$V} */", "*/ OR 1=1", "A /* {$V} */"},
+        // A bare value cannot become part of a comment or a string prefix.
+        {D::Firebird, "A = -{$V}", "-1", "A = - -1"},
+        {D::PostgreSQL, "A = {$V}'x'", "E", "A = E 'x'"},
+        {D::PostgreSQL, "A = E{$V}'x'", "", "A = E 'x'"},
+        {D::Firebird, "A = {$V}'x'", "q", "A = q 'x'"},
+        {D::Other, "A = {$V}'x'", "N", "A = N 'x'"},
+    };
+    for (const auto& c : cases) {
+        s.Constants().GetItem(0)->SetValue(QString::fromUtf8(c.value));
+        const QString sql = QString::fromUtf8(c.sql);
+        if (std::string(c.out) == "!")
+            EXPECT_THROW(ReplaceSqlConstants(sql, s, c.d), EDatabaseError) << c.sql << " | " << c.value;
+        else
+            EXPECT_EQ(ReplaceSqlConstants(sql, s, c.d), QString::fromUtf8(c.out)) << c.sql << " | " << c.value;
     }
 }
 
@@ -315,6 +445,38 @@ TEST(ResultSetXml, DatabaseElementRoundTrip)
     pugi::xml_document doc4;
     back.ReadXml(doc4.append_child("glabel"));
     EXPECT_EQ(back.SQLText, QStringLiteral("x"));
+}
+
+// A label whose connection password was sealed under a key that is gone:
+// the user is told, and saving the label keeps the stored value.
+TEST(ResultSetXml, APasswordThatCannotBeOpenedIsKept)
+{
+    testsupport::TempDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    TempDatabase db(TempDatabase::SQLite);
+    const QString sealed = plat::DataProtector(home.file(QStringLiteral("elsewhere"))).protect(QStringLiteral("pw"));
+    pugi::xml_document doc;
+    const std::string xml = "<glabel><database><sql-query>x</sql-query><connection><driver-name>SQLite"
+                            "</driver-name><params><![CDATA[Database=" +
+                            db.path().toStdString() + ",Password=" + sealed.toStdString() +
+                            "]]></params></connection></database></glabel>";
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+
+    TSqlConnection conn;
+    TSqlDataSet ds{&conn, {}};
+    TScripting script;
+    TResultSetManager rs(&ds, &script);
+    auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
+    auto previous = plat::setMessageBoxHandler(boxes);
+    rs.ReadXml(doc.child("glabel"));
+    plat::setMessageBoxHandler(previous);
+    EXPECT_EQ(conn.ParamValue(QStringLiteral("Password")), QString());
+    EXPECT_EQ(boxes->shown.size(), 1u);
+
+    conn.Open();
+    pugi::xml_document saved;
+    rs.WriteXml(saved.append_child("glabel"));
+    EXPECT_NE(xmlOf(saved.child("glabel")).find(",Password=" + sealed.toStdString()), std::string::npos);
 }
 
 TEST(ResultSetSingleton, FreedWithTheDocument)

@@ -323,10 +323,12 @@ TEST_F(SurfaceTest, RightClickPopsMenuWithDesignerAndObjectEntries)
                            "  Diagonal Esquerda", "  Diagonal Direita"}));
     EXPECT_EQ(line->LineType, TLineType::ltVertical);
     EXPECT_TRUE(callbacks().Modified());
+    EXPECT_EQ(callbacks().menuObject, std::optional<TBasicObject*>(line));
 
     press(80, 40, TMouseButton::mbRight); // empty label area
     EXPECT_EQ(image.popups, 2);
     EXPECT_EQ(image.menuTitles, QStringList{"Designer entry"});
+    EXPECT_EQ(callbacks().menuObject, std::optional<TBasicObject*>(nullptr));
 }
 
 // ---- palette drops ---------------------------------------------------------------------
@@ -407,6 +409,50 @@ TEST_F(SurfaceTest, UiElementReadRules)
     }
     ui->ReadXml(parse("<root/>").child("root")); // no "UI": nothing changes
     EXPECT_DOUBLE_EQ(ui->Zoom(), 2.0);
+}
+
+TEST_F(SurfaceTest, SelectionForgetsWhatTheBodyRemovesAndKeepsWhatItReorders)
+{
+    auto* a = add<TShapeObject>({10, 10, 20, 20});
+    auto* b = add<TShapeObject>({30, 10, 40, 20});
+    auto* c = add<TShapeObject>({50, 10, 60, 20});
+    auto* d = add<TShapeObject>({70, 10, 80, 20});
+    TObjectPool& sel = ui->Selection();
+    for (TBasicObject* o : {a, b, c, d})
+        sel.Add(o);
+
+    // Drawing-order commands walk the selection; moving an object keeps it.
+    for (int i = 0; i < sel.Count(); ++i)
+        body().BringToFront(sel.GetItem(i));
+    body().SendToBack(d);
+    ASSERT_EQ(sel.Count(), 4);
+    EXPECT_EQ(sel.Focused(), d);
+
+    body().RemoveObject(b);
+    EXPECT_EQ(sel.IndexOf(b), -1);
+    std::unique_ptr<TBasicObject> out = body().Extract(c);
+    EXPECT_EQ(sel.IndexOf(c), -1);
+    EXPECT_EQ(sel.Count(), 2);
+    EXPECT_TRUE(callbacks().NeedsState() & anSelection);
+
+    // Restoring an undo step replaces every object.
+    TLabelBody snapshot(*doc);
+    body().Assign(&snapshot);
+    EXPECT_EQ(sel.Count(), 0);
+    EXPECT_TRUE(callbacks().NeedsState() & anNoSelection);
+
+    // Removing an object that is not selected leaves the status alone.
+    auto* e = add<TShapeObject>({0, 0, 5, 5});
+    callbacks().status.clear();
+    body().RemoveObject(e);
+    EXPECT_TRUE(callbacks().status.empty());
+
+    // A surface that goes away stops listening: the body outlives it.
+    auto* f = add<TShapeObject>({0, 0, 5, 5});
+    doc->SetDesignSurface(nullptr);
+    ui = nullptr;
+    body().RemoveObject(f);
+    EXPECT_EQ(body().Count(), 0);
 }
 
 TEST_F(SurfaceTest, ClosingTheDocumentClearsHistorySelectionAndClipboard)

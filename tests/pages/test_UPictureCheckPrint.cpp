@@ -1,6 +1,5 @@
 #include "PageFixture.h"
 
-#include "UFileStreamer.h"
 #include "UPictureCheckPrint.h"
 #include "UPictureObj.h"
 
@@ -17,13 +16,7 @@ protected:
         img.fill(Qt::red);
         ASSERT_TRUE(img.save(good, "PNG"));
         testsupport::writeAll(bad, "not a picture\n");
-        savedLabelFile = GetFileStreamer().FileName;
-        GetFileStreamer().FileName = tmp.file(QStringLiteral("label.lfx"));
-    }
-    void TearDown() override
-    {
-        GetFileStreamer().FileName = savedLabelFile;
-        PageTest::TearDown();
+        doc->FileName = tmp.file(QStringLiteral("label.lfx"));
     }
     TPictureObject* picture()
     {
@@ -50,7 +43,6 @@ protected:
     QString good = tmp.file(QStringLiteral("good.png"));
     QString bad = tmp.file(QStringLiteral("bad.png"));
     QString missing = tmp.file(QStringLiteral("missing.png"));
-    QString savedLabelFile;
 };
 
 } // namespace

@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using plat::DataProtector;
 
@@ -87,6 +93,94 @@ TEST(DataProtection, ADamagedKeyFileIsNeverReplaced)
     testsupport::writeAll(p.keyFile(), "short");
     EXPECT_THROW(p.protect("x"), plat::ProtectionError);
     EXPECT_EQ(testsupport::readAll(p.keyFile()), QByteArray("short"));
+}
+
+namespace {
+
+// Runs `f` and reports whether it came back within a few seconds; a call
+// stuck opening a FIFO is released by opening its other end.
+template <typename F>
+bool returnsSoon(F f, const QString& fifo)
+{
+    std::promise<void> done;
+    auto finished = done.get_future();
+    std::thread t([&] {
+        f();
+        done.set_value();
+    });
+    const bool soon = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!soon) {
+        const int w = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (w >= 0)
+            ::close(w);
+    }
+    t.join();
+    return soon;
+}
+
+} // namespace
+
+// Only a regular file of this user, readable by nobody else, is taken as
+// the key. Our own file with a wider mode is narrowed; anything else
+// refuses both protecting and opening, and never hangs.
+TEST(DataProtection, KeyFileMustBeAPrivateRegularFileOfThisUser)
+{
+    testsupport::TempDir dir;
+    const QString sealed = DataProtector(dir.path()).protect("pw");
+    const QByteArray key = testsupport::readAll(DataProtector(dir.path()).keyFile());
+
+    {
+        // Our own key readable by others: narrowed to 0600 and used.
+        DataProtector p(dir.path());
+        const QByteArray path = QFile::encodeName(p.keyFile());
+        ASSERT_EQ(::chmod(path.constData(), 0644), 0);
+        bool ok = false;
+        EXPECT_EQ(p.unprotect(sealed, &ok), "pw");
+        EXPECT_TRUE(ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+        EXPECT_TRUE(plat::isProtected(p.protect("x")));
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    {
+        // A FIFO in its place.
+        testsupport::TempDir other;
+        DataProtector p(other.path());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(p.keyFile()).constData(), 0600), 0);
+        bool threw = false;
+        EXPECT_TRUE(returnsSoon([&] {
+            try {
+                p.protect("x");
+            } catch (const plat::ProtectionError&) {
+                threw = true;
+            }
+        }, p.keyFile()));
+        EXPECT_TRUE(threw);
+        bool ok = true;
+        QString opened = "?";
+        EXPECT_TRUE(returnsSoon([&] { opened = p.unprotect(sealed, &ok); }, p.keyFile()));
+        EXPECT_EQ(opened, "");
+        EXPECT_FALSE(ok);
+    }
+    if (::geteuid() == 0) {
+        // The right bytes, but another user's file.
+        testsupport::TempDir other;
+        DataProtector p(other.path());
+        testsupport::writeAll(p.keyFile(), key);
+        const QByteArray path = QFile::encodeName(p.keyFile());
+        ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+        ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        EXPECT_THROW(p.protect("x"), plat::ProtectionError);
+        bool ok = true;
+        EXPECT_EQ(p.unprotect(sealed, &ok), "");
+        EXPECT_FALSE(ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u) << "another user's file is left alone";
+    }
 }
 
 TEST(DataProtection, DefaultKeyLivesInThePerUserFolder)

@@ -1,8 +1,10 @@
 #include "IniFile.h"
 
 #include "TestSupport.h"
+#include "TinyFilesystem.h"
 
 #include <QFile>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,56 @@ TEST(IniFile, WriteIntoMissingFolderThrows)
     testsupport::TempDir dir;
     IniFile ini(dir.file("no-such-folder/a.ini"));
     EXPECT_THROW(ini.WriteString("A", "b", "c"), plat::IniFileError);
+}
+
+// Every way a write can go wrong leaves the old file as it was and reaches
+// the caller; none of them may be mistaken for an empty file and replaced.
+TEST(IniFile, AFailedWriteKeepsTheOldFile)
+{
+    const QByteArray old = "[A]\r\nk=old\r\nother=1\r\n";
+    {
+        // A full disk: the small change fits the write buffer, so only the
+        // flush meets ENOSPC.
+        testsupport::TinyFilesystem fs;
+        if (!fs.ok())
+            GTEST_SKIP() << fs.error().toStdString();
+        const QString path = fs.file("a.ini");
+        testsupport::writeAll(path, old);
+        ASSERT_TRUE(fs.fill());
+        IniFile ini(path);
+        EXPECT_THROW(ini.WriteString("A", "k", "new"), plat::IniFileError);
+        EXPECT_EQ(testsupport::readAll(path), old);
+        fs.release();
+        ini.WriteString("A", "k", "new");
+        EXPECT_EQ(ini.ReadString("A", "k"), "new");
+    }
+    {
+        // A file that exists but cannot be read.
+        testsupport::TempDir dir;
+        const QString path = dir.file("a.ini");
+        testsupport::writeAll(path, old);
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        {
+            testsupport::WithoutFileOverride asUser;
+            IniFile ini(path);
+            EXPECT_EQ(ini.ReadString("A", "k", "def"), "def");
+            EXPECT_THROW(ini.WriteString("A", "k", "new"), plat::IniFileError);
+            EXPECT_THROW(ini.DeleteKey("A", "k"), plat::IniFileError);
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(testsupport::readAll(path), old);
+    }
+    {
+        // Another program holds the lock past the timeout.
+        testsupport::TempDir dir;
+        const QString path = dir.file("a.ini");
+        testsupport::writeAll(path, old);
+        QLockFile other(path + ".lock");
+        ASSERT_TRUE(other.tryLock(0));
+        IniFile ini(path);
+        EXPECT_THROW(ini.WriteString("A", "k", "new"), plat::IniFileError);
+        EXPECT_EQ(testsupport::readAll(path), old);
+    }
 }
 
 TEST(IniFile, ConcurrentWritersLoseNoUpdate)

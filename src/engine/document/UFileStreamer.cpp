@@ -1,0 +1,240 @@
+#include "UFileStreamer.h"
+
+#include "AtomicFile.h"
+#include "Cp1252.h"
+#include "UConst.h"
+#include "UFuncs.h"
+#include "UXmlUtils.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+#include <string>
+
+namespace {
+
+const char kPathError[] = "O caminho especificado é inacessível.";
+const char kNotStarted[] = "FileStreamer ainda não foi iniciado.";
+
+void fillDeclaration(pugi::xml_node decl)
+{
+    decl.append_attribute("version").set_value("1.0");
+    // The name every stored file carries; the bytes are code page 1252
+    // and all readers take them so.
+    decl.append_attribute("encoding").set_value("windows-1251");
+}
+
+std::unique_ptr<pugi::xml_document> makeDocument(pugi::xml_node* root)
+{
+    auto doc = std::make_unique<pugi::xml_document>();
+    fillDeclaration(doc->append_child(pugi::node_declaration));
+    *root = doc->append_child(kXmlRoot);
+    return doc;
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+std::string zlibMessage(const z_stream& s, int code)
+{
+    return s.msg ? std::string(s.msg) : std::string(zError(code));
+}
+
+} // namespace
+
+QByteArray DeflateLabelData(const QByteArray& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                             reinterpret_cast<const Bytef*>(data.constData()), static_cast<uLong>(data.size()),
+                             Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK)
+        throw EFileStreamerError(zError(rc));
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+QByteArray InflateLabelData(const QByteArray& data, qint64 maxSize)
+{
+    z_stream s{};
+    int rc = inflateInit(&s);
+    if (rc != Z_OK)
+        throw EFileStreamerError(zError(rc));
+    QByteArray out;
+    qint64 cap = std::min<qint64>(maxSize, std::max<qint64>(64 * 1024, qint64(data.size()) * 6));
+    out.resize(static_cast<qsizetype>(cap));
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    s.avail_in = static_cast<uInt>(data.size());
+    qint64 produced = 0;
+    for (;;) {
+        if (produced == qint64(out.size())) {
+            if (produced >= maxSize) {
+                inflateEnd(&s);
+                throw EFileStreamerError("O arquivo de etiqueta excede o tamanho máximo de " +
+                                         std::to_string(maxSize / (1024 * 1024)) + " MiB de XML.");
+            }
+            out.resize(static_cast<qsizetype>(std::min<qint64>(maxSize, produced * 2)));
+        }
+        s.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        s.avail_out = static_cast<uInt>(std::min<qint64>(qint64(out.size()) - produced, 1 << 30));
+        const uInt before = s.avail_out;
+        rc = inflate(&s, Z_NO_FLUSH);
+        produced += before - s.avail_out;
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc == Z_OK)
+            continue;
+        // Z_BUF_ERROR with room left means the input ended early.
+        if (rc == Z_BUF_ERROR && s.avail_out == 0)
+            continue;
+        const std::string msg = rc == Z_BUF_ERROR ? std::string("unexpected end of compressed data")
+                                                  : zlibMessage(s, rc);
+        inflateEnd(&s);
+        throw EFileStreamerError(msg);
+    }
+    inflateEnd(&s);
+    out.resize(static_cast<qsizetype>(produced));
+    return out;
+}
+
+TFileStreamer::TFileStreamer() = default;
+TFileStreamer::~TFileStreamer() = default;
+
+void TFileStreamer::NewDocument()
+{
+    pugi::xml_node root;
+    auto doc = makeDocument(&root);
+    doc_ = std::move(doc);
+    root_ = root;
+}
+
+void TFileStreamer::Close()
+{
+    ClearRoot();
+    FileName.clear();
+    root_ = pugi::xml_node();
+    doc_.reset();
+}
+
+void TFileStreamer::ClearRoot()
+{
+    if (!root_)
+        return;
+    while (pugi::xml_node c = root_.first_child())
+        root_.remove_child(c);
+}
+
+void TFileStreamer::AppendObject(TXmlStreamObject& object)
+{
+    if (!root_)
+        throw EFileStreamerError(kNotStarted);
+    object.WriteXml(root_);
+}
+
+void TFileStreamer::ReadObject(TXmlStreamObject& object)
+{
+    if (!root_)
+        return;
+    object.ReadXml(root_);
+}
+
+void TFileStreamer::WriteMeta()
+{
+    if (!root_)
+        return;
+    while (pugi::xml_node old = root_.child("meta"))
+        root_.remove_child(old);
+    pugi::xml_node meta = root_.append_child("meta");
+    meta.append_attribute("engineVersion").set_value(kEngineVersion);
+    meta.append_attribute("appVersion").set_value(kAppVersion);
+    xmlu::appendCData(meta, "appName", QString::fromUtf8(kProgramTitle));
+    xmlu::appendCData(meta, "lastModification", FormatModificationDate(QDateTime::currentDateTime()));
+}
+
+void TFileStreamer::LoadFromFile()
+{
+    QFile f(FileName);
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
+        throw EFileStreamerError(kPathError);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileStreamerError(f.errorString().toStdString());
+    // Compressed data is never larger than the XML it holds (beyond a few
+    // bytes), so this bounds the read as the inflate bound does.
+    if (f.size() > MaxXmlSize)
+        throw EFileStreamerError("O arquivo de etiqueta excede o tamanho máximo de " +
+                                 std::to_string(MaxXmlSize / (1024 * 1024)) + " MiB de XML.");
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EFileStreamerError(f.errorString().toStdString());
+    LoadFromBytes(bytes);
+}
+
+void TFileStreamer::LoadFromBytes(const QByteArray& fileBytes)
+{
+    const QByteArray xml = InflateLabelData(fileBytes);
+    // The declared encoding is ignored: the bytes are always code page
+    // 1252, and pugixml gets them as UTF-8.
+    const std::string utf8 = plat::cp1252ToUtf8(std::string_view(xml.constData(), size_t(xml.size())));
+    auto parsed = std::make_unique<pugi::xml_document>();
+    // Comments, processing instructions and a document type are not
+    // parsed, so the document element is the only top-level node left.
+    const pugi::xml_parse_result res = parsed->load_buffer(
+        utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    if (!res)
+        throw EFileStreamerError(std::string(res.description()) + " (offset " + std::to_string(res.offset) + ")");
+    const pugi::xml_node top = parsed->document_element();
+    int elements = 0;
+    for (pugi::xml_node c = parsed->first_child(); c; c = c.next_sibling())
+        elements += c.type() == pugi::node_element ? 1 : 0;
+    if (elements > 1)
+        throw EFileStreamerError("O arquivo não é um arquivo de etiqueta: há mais de um elemento raiz.");
+    if (!top || std::string_view(top.name()) != kXmlRoot)
+        throw EFileStreamerError("O arquivo não é um arquivo de etiqueta: falta o elemento \"root\".");
+    // Saved again, the file gets the usual declaration whatever this one
+    // said.
+    fillDeclaration(parsed->prepend_child(pugi::node_declaration));
+    doc_ = std::move(parsed);
+    root_ = top;
+}
+
+QByteArray TFileStreamer::XmlText() const
+{
+    if (!doc_)
+        return {};
+    StringWriter w;
+    doc_->save(w, "  ", pugi::format_default, pugi::encoding_utf8);
+    const std::string bytes = plat::utf8ToCp1252(w.out);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+QByteArray TFileStreamer::SaveToBytes() const
+{
+    if (!doc_)
+        return {};
+    return DeflateLabelData(XmlText());
+}
+
+void TFileStreamer::SaveToFile()
+{
+    WriteMeta();
+    if (FileName.isEmpty())
+        throw EFileStreamerError(kPathError);
+    if (!doc_)
+        throw EFileStreamerError(kNotStarted);
+    const QByteArray bytes = SaveToBytes();
+    QString error;
+    if (!plat::replaceFile(FileName, bytes, &error))
+        throw EFileStreamerError(("Não foi possível gravar o arquivo \"" + FileName + "\": " + error).toStdString());
+}
+
+TFileStreamer& GetFileStreamer()
+{
+    static TFileStreamer instance;
+    return instance;
+}
