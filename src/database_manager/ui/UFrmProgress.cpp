@@ -28,6 +28,11 @@ TfrmProgress::TfrmProgress(QWidget* parent)
     root->addWidget(pbWaiting);
     root->addWidget(btnAbort, 0, Qt::AlignHCenter);
     setFixedSize(360, 130);
+    // Back in front whenever the program is activated again.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive && isVisible())
+            raise();
+    });
     connect(btnAbort, &QPushButton::clicked, this, [this] {
         Aborted = true;
         if (OnAbort)
