@@ -11,6 +11,7 @@
 #include "USqlConnection.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace bench {
@@ -49,6 +54,29 @@ struct DataSource {
     }
 };
 
+// An embedded Firebird table ITENS of `rows` generated rows (ID, CODIGO,
+// DESCRICAO, PRECO, QUANTIDADE) in a copy of the empty database that lies
+// beside the benchmark, read by a SELECT of all five columns.
+struct FirebirdItems : DataSource {
+    QString path;
+
+    explicit FirebirdItems(int rows)
+    {
+        path = dir.filePath(QStringLiteral("bench.fdb"));
+        if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/local.bakempty"), path))
+            qFatal("no local.bakempty beside the benchmark");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        Open(QStringLiteral("Firebird"), path,
+             {QStringLiteral("CREATE TABLE ITENS (ID INTEGER NOT NULL, CODIGO VARCHAR(20), DESCRICAO "
+                             "VARCHAR(60), PRECO NUMERIC(10,2), QUANTIDADE INTEGER)"),
+              QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                             "INSERT INTO ITENS VALUES (:I, 'P' || :I, 'Produto de teste número ' || :I, :I / 100.0, "
+                             "MOD(:I, 7)); I = I + 1; END END")
+                  .arg(rows)},
+             QStringLiteral("SELECT ID, CODIGO, DESCRICAO, PRECO, QUANTIDADE FROM ITENS"));
+    }
+};
+
 // An SQLite table of `rows` generated rows (`columns` computes them from i,
 // 1 to rows) for print jobs: the per-user folder inside the temporary
 // folder, and a print manager that reads no stored settings.
@@ -68,6 +96,27 @@ struct PrintSource : DataSource {
         pm = std::make_unique<TPrintManager>(script);
         pm->SetSettingsReader([](const QString&, bool) { return false; });
     }
+};
+
+// Keeps each benchmark's time, so that a main can print the ratio of two.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (!r.error_occurred)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Prints "ratio <what>: <over / under> (<target>)" when both ran.
+    void PrintRatio(const std::string& over, const std::string& under, const char* what, const char* target) const
+    {
+        const auto a = times.find(over);
+        const auto b = times.find(under);
+        if (a != times.end() && b != times.end() && b->second > 0)
+            std::printf("ratio %s: %.2f (%s)\n", what, a->second / b->second, target);
+    }
+    std::map<std::string, double> times;
 };
 
 // Runs the benchmarks inside a QApplication, on the offscreen platform

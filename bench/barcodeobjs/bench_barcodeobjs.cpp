@@ -41,8 +41,8 @@ void BM_BarcodeObjectsZpl(benchmark::State& state)
         records.current = labels % records.codes.size();
         older->PrepareForPrint(scripting, nullptr);
         mm->PrepareForPrint(scripting, nullptr);
-        QString out = older->GetZPL2Commands(1);
-        out += mm->GetZPL2Commands(1);
+        QString out = older->GetZPL2Commands({203, {}, 1});
+        out += mm->GetZPL2Commands({203, {}, 1});
         benchmark::DoNotOptimize(out);
         ++labels;
     }

@@ -14,22 +14,8 @@ namespace {
 
 constexpr int kRows = 100000;
 
-struct Fixture : bench::DataSource {
-    Fixture()
-    {
-        const QString path = dir.filePath(QStringLiteral("bench.fdb"));
-        if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/local.bakempty"), path))
-            qFatal("no local.bakempty beside the benchmark");
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        Open(QStringLiteral("Firebird"), path,
-             {QStringLiteral("CREATE TABLE ITENS (ID INTEGER NOT NULL, CODIGO VARCHAR(20), DESCRICAO "
-                             "VARCHAR(60), PRECO NUMERIC(10,2), QUANTIDADE INTEGER)"),
-              QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                             "INSERT INTO ITENS VALUES (:I, 'P' || :I, 'Produto de teste número ' || :I, :I / 100.0, "
-                             "MOD(:I, 7)); I = I + 1; END END")
-                  .arg(kRows)},
-             QStringLiteral("SELECT ID, CODIGO, DESCRICAO, PRECO, QUANTIDADE FROM ITENS"));
-    }
+struct Fixture : bench::FirebirdItems {
+    Fixture() : FirebirdItems(kRows) {}
 };
 
 Fixture& fixture()
@@ -83,30 +69,16 @@ void BM_ResultSetManager(benchmark::State& state)
 BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ResultSetManager)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.times.find("BM_BareQuery/min_time:2.000");
-    const auto mgr = reporter.times.find("BM_ResultSetManager/min_time:2.000");
-    if (bare != reporter.times.end() && mgr != reporter.times.end() && bare->second > 0)
-        std::printf("ratio result-set manager / bare query: %.2f (target <= 1.5)\n", mgr->second / bare->second);
+    reporter.PrintRatio("BM_ResultSetManager/min_time:2.000", "BM_BareQuery/min_time:2.000",
+                        "result-set manager / bare query", "target <= 1.5");
     benchmark::Shutdown();
     return 0;
 }

@@ -55,8 +55,7 @@ struct World {
     TBenchUi ui;
     std::unique_ptr<TMainDataModule> dm;
     QString labelPath;
-    bench::DataSource bare;
-    QString fdb;
+    std::unique_ptr<bench::FirebirdItems> bare;
 
     World()
     {
@@ -82,19 +81,8 @@ struct World {
         if (!dm->SaveLabelFile(labelPath) || !dm->CloseFile())
             qFatal("cannot write the benchmark label");
 
-        // The 100,000 rows, read once bare through a result-set manager.
-        fdb = dir.filePath(QStringLiteral("bench.fdb"));
-        if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/local.bakempty"), fdb))
-            qFatal("no local.bakempty beside the benchmark");
-        QFile::setPermissions(fdb, QFile::ReadOwner | QFile::WriteOwner);
-        bare.Open(QStringLiteral("Firebird"), fdb,
-                  {QStringLiteral("CREATE TABLE ITENS (ID INTEGER NOT NULL, CODIGO VARCHAR(20), DESCRICAO "
-                                  "VARCHAR(60), PRECO NUMERIC(10,2), QUANTIDADE INTEGER)"),
-                   QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                                  "INSERT INTO ITENS VALUES (:I, 'P' || :I, 'Produto de teste número ' || :I, "
-                                  ":I / 100.0, MOD(:I, 7)); I = I + 1; END END")
-                       .arg(kRows)},
-                  QStringLiteral("SELECT ID, CODIGO, DESCRICAO, PRECO, QUANTIDADE FROM ITENS"));
+        // The 100,000 rows, also read bare through a result-set manager.
+        bare = std::make_unique<bench::FirebirdItems>(kRows);
     }
 };
 
@@ -121,10 +109,10 @@ void BM_BareResultSetLoad(benchmark::State& state)
 {
     World& w = world();
     for (auto _ : state) {
-        w.bare.rs->Open();
-        if (w.bare.rs->RowCount() != kRows)
+        w.bare->rs->Open();
+        if (w.bare->rs->RowCount() != kRows)
             state.SkipWithError("wrong row count");
-        w.bare.rs->Close();
+        w.bare->rs->Close();
     }
 }
 
@@ -132,10 +120,10 @@ void BM_ConnectAndStoredQuery(benchmark::State& state)
 {
     World& w = world();
     w.dm->NewFile();
-    w.dm->Label()->Manager()->SQLText = w.bare.rs->SQLText;
+    w.dm->Label()->Manager()->SQLText = w.bare->rs->SQLText;
     for (auto _ : state) {
         w.dm->MainConnection().DriverName = QStringLiteral("Firebird");
-        w.dm->MainConnection().Params = {QStringLiteral("Database=") + w.fdb};
+        w.dm->MainConnection().Params = {QStringLiteral("Database=") + w.bare->path};
         w.dm->TryConnect(true);
         if (w.dm->QueryResult().RowCount() != kRows)
             state.SkipWithError("stored query did not run");
@@ -175,18 +163,6 @@ BENCHMARK(BM_ConnectAndStoredQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_UndoStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedoStep)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,12 +171,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.times.find("BM_BareResultSetLoad/min_time:2.000");
-    const auto connect = reporter.times.find("BM_ConnectAndStoredQuery/min_time:2.000");
-    if (bare != reporter.times.end() && connect != reporter.times.end() && bare->second > 0)
-        std::printf("ratio connect + stored query / bare load: %.2f (target <= 1.2)\n", connect->second / bare->second);
+    reporter.PrintRatio("BM_ConnectAndStoredQuery/min_time:2.000", "BM_BareResultSetLoad/min_time:2.000",
+                        "connect + stored query / bare load", "target <= 1.2");
     benchmark::Shutdown();
     return 0;
 }

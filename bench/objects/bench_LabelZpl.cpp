@@ -86,7 +86,7 @@ void BM_TenObjectLabelZpl(benchmark::State& state)
         for (int i = 0; i < body.Count(); ++i) {
             TBasicObject* o = body.GetObject(i);
             o->PrepareForPrint(scripting, nullptr);
-            out += o->GetZPL2Commands(1);
+            out += o->GetZPL2Commands({203, {}, 1});
         }
         bytes += size_t(out.size());
         benchmark::DoNotOptimize(out);

@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (again.Body().Count() != doc.Body().Count())
         std::abort();
     for (int i = 0; i < doc.Body().Count(); ++i)
-        (void)doc.Body().GetObject(i)->GetEPL2Commands(203, TPrintOrigin{}, 0);
+        (void)doc.Body().GetObject(i)->GetEPL2Commands({203, TPrintOrigin{}, 0});
     return 0;
 }

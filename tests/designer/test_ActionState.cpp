@@ -112,7 +112,9 @@ TEST(ActionState, EnablingFollowsTheMaskAndThePrintingBit)
          {A::ActionNewFile, A::ActionObjCopy, A::ActionObjPaste, A::ActionExecSQL, A::ActionAlignToGrid,
           A::ActionDisconnect}},
         // Selection and grid: the grid snap; paste style still waits for the clipboard.
-        {0x1139, {A::ActionAlignToGrid, A::ActionObjCopy, A::ActionRotate90}, {A::ActionObjPasteStyle, A::ActionObjPaste}},
+        {0x1139,
+         {A::ActionAlignToGrid, A::ActionObjCopy, A::ActionRotate90},
+         {A::ActionObjPasteStyle, A::ActionObjPaste}},
         // Clipboard full, nothing selected: paste yes, paste style no.
         {0x0199, {A::ActionObjPaste}, {A::ActionObjPasteStyle, A::ActionObjCopy}},
         {0x01A9, {A::ActionObjPaste, A::ActionObjPasteStyle}, {}},

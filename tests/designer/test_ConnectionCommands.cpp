@@ -225,3 +225,91 @@ TEST_F(ConnectionFailureTest, DatabaseManagerStartsWithoutLabelOrShell)
     EXPECT_TRUE(ui->started[0].first.endsWith(QStringLiteral("/dobrun")));
     EXPECT_TRUE(ui->started[0].second.isEmpty());
 }
+
+// A builder window stand-in that records what the commands ask of it.
+class TRecordingBuilder : public TQueryBuilderLink {
+public:
+    QString QueryText() const override { return text; }
+    void SetQueryText(const QString& sql) override { text = sql; }
+    void ApplyKeptLayout() override { calls << QStringLiteral("apply"); }
+    void KeepLayoutAndClear() override
+    {
+        calls << QStringLiteral("keep");
+        text.clear();
+    }
+    void ReloadTablePalette() override { calls << QStringLiteral("palette"); }
+    void UpdateResultButtons() override { calls << QStringLiteral("buttons"); }
+    QString BuildSingleTableQuery(const QString&) override { return {}; }
+    void ShowResultPage() override {}
+    pugi::xml_node WriteXml(pugi::xml_node parent) override
+    {
+        pugi::xml_node e = parent.append_child("sql-builder-wizard");
+        e.append_attribute("marca") = "janela";
+        return e;
+    }
+    void ReadXml(pugi::xml_node root) override { readLayout = bool(root.child("sql-builder-wizard")); }
+
+    QString text;
+    QStringList calls;
+    bool readLayout = false;
+};
+
+class BuilderUi : public TFakeUi {
+public:
+    using TFakeUi::TFakeUi;
+    std::unique_ptr<TQueryBuilderLink> CreateQueryBuilder(TResultSetManager*) override
+    {
+        auto b = std::make_unique<TRecordingBuilder>();
+        last = b.get();
+        return b;
+    }
+    void RunQueryBuilder(TQueryBuilderLink& builder) override
+    {
+        ++builderRuns;
+        builder.SetQueryText(QStringLiteral("SELECT 2 AS N"));
+    }
+    TRecordingBuilder* last = nullptr;
+    int builderRuns = 0;
+};
+
+class QueryBuilderLinkTest : public DesignerTest {};
+
+TEST_F(QueryBuilderLinkTest, CommandsDriveTheBuilderThroughItsInterface)
+{
+    TempDatabase db(TempDatabase::SQLite);
+    db.conn.Close();
+    BuilderUi bui(dir.path());
+    bui.onPage = [](TPage&) { return true; };
+    dm.reset();
+    TMainDataModule m(nullptr, &bui);
+    m.NewFile();
+    ASSERT_NE(bui.last, nullptr);
+    TRecordingBuilder& b = *bui.last;
+    b.text = QStringLiteral("SELECT 1 AS N");
+    m.MainConnection().DriverName = db.conn.DriverName;
+    m.MainConnection().Params = db.conn.Params;
+
+    m.TryConnect(true);
+    EXPECT_EQ(b.calls, QStringLiteral("palette apply buttons").split(u' '));
+    // The builder's own text runs, not the label's stored query.
+    EXPECT_EQ(m.QueryResult().Value(0, 0).toInt(), 1);
+    EXPECT_TRUE(m.Label()->Manager()->SQLText.isEmpty());
+
+    m.SqlBuilder();
+    EXPECT_EQ(bui.builderRuns, 1);
+    EXPECT_EQ(m.Label()->Manager()->SQLText, QStringLiteral("SELECT 2 AS N"));
+    EXPECT_TRUE(m.Modified());
+
+    const QString path = dir.file(QStringLiteral("b.lfx"));
+    ASSERT_TRUE(m.SaveLabelFile(path));
+    b.calls.clear();
+    m.Disconnect();
+    EXPECT_EQ(b.calls, QStringList{QStringLiteral("keep")});
+    // The stored query outlives the builder's emptied text.
+    EXPECT_EQ(m.Label()->Manager()->SQLText, QStringLiteral("SELECT 2 AS N"));
+
+    bui.answers = {TAskAnswer::No};
+    ASSERT_TRUE(m.CloseFile());
+    ASSERT_TRUE(m.OpenLabelFile(path));
+    EXPECT_TRUE(bui.last->readLayout);
+}

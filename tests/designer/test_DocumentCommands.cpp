@@ -149,7 +149,8 @@ TEST_F(DocumentTest, CloseDecisionTable)
         EXPECT_EQ(QFile::exists(target), c.fileWritten);
         if (c.answer) {
             ASSERT_EQ(ui->asked.size(), 1u);
-            EXPECT_EQ(ui->asked[0].text, QStringLiteral("Existem modificações não salvas.\r\nSalvar antes de fechar?"));
+            EXPECT_EQ(ui->asked[0].text,
+                      QStringLiteral("Existem modificações não salvas.\r\nSalvar antes de fechar?"));
             EXPECT_EQ(ui->asked[0].caption, QStringLiteral("Salvar"));
             EXPECT_EQ(ui->askedDefault, TAskAnswer::Cancel);
         } else {

@@ -282,13 +282,12 @@ TEST(BarcodeCommands, Epl2OfTheOlderObject)
         b.SetRatio(c.ratio);
         b.Rotation = c.rot;
         b.SetParsedText(c.value);
-        EXPECT_EQ(b.GetEPL2Commands(c.dpi, *c.origin, 0), c.expected) << c.value.toStdString();
+        EXPECT_EQ(b.GetEPL2Commands({c.dpi, *c.origin, 0}), c.expected) << c.value.toStdString();
     }
 }
 
 TEST(BarcodeCommands, Zpl2OfBothObjects)
 {
-    SetZpl2Resolution(203);
     Label a;
     auto& b = a.add<TBarcodeObject>();
     b.SetBounds({10, 5, 50, 20});
@@ -331,7 +330,7 @@ TEST(BarcodeCommands, Zpl2OfBothObjects)
         else
             b.SetBounds({10, 5, 50, 20});
         b.SetParsedText(c.value);
-        EXPECT_EQ(b.GetZPL2Commands(1), c.expected) << c.value.toStdString();
+        EXPECT_EQ(b.GetZPL2Commands({203, {}, 1}), c.expected) << c.value.toStdString();
     }
     // No height left: still a symbol of one dot.
     b.Rotation = TRotationAngle::raZero;
@@ -339,24 +338,22 @@ TEST(BarcodeCommands, Zpl2OfBothObjects)
     b.SetShowText(true);
     b.SetBounds({10, 5, 50, 5});
     b.SetParsedText(kEan);
-    EXPECT_EQ(b.GetZPL2Commands(1), QStringLiteral("^FO80,40^BY2,2.0,1^BEN,1,Y,N^FD4006381333931^FS"));
+    EXPECT_EQ(b.GetZPL2Commands({203, {}, 1}), QStringLiteral("^FO80,40^BY2,2.0,1^BEN,1,Y,N^FD4006381333931^FS"));
 
     auto& m = a.add<TBarcodeObject2>();
     m.SetBounds({10, 5, 50, 20});
     m.Input = m.ParsedInput = QString::fromLatin1(kEan);
     // Text height 2.7 mm is 22 dots; half comes off.
-    EXPECT_EQ(m.GetZPL2Commands(1), QStringLiteral("^FO80,40^BY2,2.0,109^BEN,109,Y,N^FD4006381333931^FS"));
+    EXPECT_EQ(m.GetZPL2Commands({203, {}, 1}), QStringLiteral("^FO80,40^BY2,2.0,109^BEN,109,Y,N^FD4006381333931^FS"));
     m.SetModule(0.5f);
     m.SetRatio(2.5f);
     m.SetShowText(false);
-    EXPECT_EQ(m.GetZPL2Commands(1), QStringLiteral("^FO80,40^BY4,2.5,120^BEN,120,Y,N^FD4006381333931^FS"));
+    EXPECT_EQ(m.GetZPL2Commands({203, {}, 1}), QStringLiteral("^FO80,40^BY4,2.5,120^BEN,120,Y,N^FD4006381333931^FS"));
     m.SetKind(bkCode93Extended);
     m.SetAngle(90);
     m.ParsedInput = QStringLiteral("ab");
-    EXPECT_EQ(m.GetZPL2Commands(1), QStringLiteral("^FO80,40^ADR^FDab^FS"));
-    SetZpl2Resolution(300);
-    EXPECT_EQ(m.GetZPL2Commands(1), QStringLiteral("^FO118,59^ADR^FDab^FS"));
-    SetZpl2Resolution(203);
+    EXPECT_EQ(m.GetZPL2Commands({203, {}, 1}), QStringLiteral("^FO80,40^ADR^FDab^FS"));
+    EXPECT_EQ(m.GetZPL2Commands({300, {}, 1}), QStringLiteral("^FO118,59^ADR^FDab^FS"));
 }
 
 TEST(BarcodeCommands, Epl2OfTheMillimetreObject)
@@ -381,14 +378,14 @@ TEST(BarcodeCommands, Epl2OfTheMillimetreObject)
     for (const Case& c : cases) {
         m.SetAngle(c.angle);
         m.SetModule(c.module);
-        EXPECT_EQ(m.GetEPL2Commands(c.dpi, ZeroOrigin(), 0), c.expected) << c.angle;
+        EXPECT_EQ(m.GetEPL2Commands({c.dpi, ZeroOrigin(), 0}), c.expected) << c.angle;
     }
     // Width stretch draws a fitted module on screen; the printer gets the user's.
     m.SetAngle(0);
     m.SetModule(0.26f);
     m.SetWidthStretch(true);
     EXPECT_GT(m.Module(), 0.3f);
-    EXPECT_EQ(m.GetEPL2Commands(203, ZeroOrigin(), 0), cases[0].expected);
+    EXPECT_EQ(m.GetEPL2Commands({203, ZeroOrigin(), 0}), cases[0].expected);
 }
 
 TEST(BarcodeCommands, RotationCodeOfAngles)
@@ -413,18 +410,18 @@ TEST(BarcodeCommands, PplaOfBothObjects)
     b.SetRatio(2);
     b.SetShowText(true);
     b.SetParsedText(kEan);
-    EXPECT_EQ(b.GetPPLACommands(203, ZeroOrigin(), 1, QString()), QStringLiteral("1F4215003000100") + kEan + "\r");
+    EXPECT_EQ(b.GetPPLACommands({203, ZeroOrigin(), 1}, QString()), QStringLiteral("1F4215003000100") + kEan + "\r");
     b.SetShowText(false);
-    EXPECT_EQ(b.GetPPLACommands(203, ZeroOrigin(), 1, QString()), QStringLiteral("1f4215003000100") + kEan + "\r");
+    EXPECT_EQ(b.GetPPLACommands({203, ZeroOrigin(), 1}, QString()), QStringLiteral("1f4215003000100") + kEan + "\r");
     b.SetModul(12);
     b.Rotation = TRotationAngle::ra270;
     b.SetBounds({10, 5, 25, 45}); // 15 mm along the bars, 40 mm long
     b.SetParsedText(QStringLiteral("A\r\nB"));
     b.SetBarcodeType(bcCode39);
-    EXPECT_EQ(b.GetPPLACommands(203, ZeroOrigin(), 1, QString()), QStringLiteral("4a9915000500100AB\r"));
-    EXPECT_EQ(b.GetPPLACommands(203, ZeroOrigin(), 0, QString()), QString());
+    EXPECT_EQ(b.GetPPLACommands({203, ZeroOrigin(), 1}, QString()), QStringLiteral("4a9915000500100AB\r"));
+    EXPECT_EQ(b.GetPPLACommands({203, ZeroOrigin(), 0}, QString()), QString());
     b.SetBarcodeType(bcCodeMSI);
-    EXPECT_EQ(b.GetPPLACommands(203, ZeroOrigin(), 1, QString()), QString());
+    EXPECT_EQ(b.GetPPLACommands({203, ZeroOrigin(), 1}, QString()), QString());
 
     auto& m = a.add<TBarcodeObject2>();
     m.SetBounds({10, 5, 50, 20});
@@ -453,7 +450,7 @@ TEST(BarcodeCommands, PplaOfBothObjects)
         m.SetRatio(c.ratio);
         m.SetShowText(c.text);
         m.SetLeftQuietZone(c.lqz);
-        EXPECT_EQ(m.GetPPLACommands(203, ZeroOrigin(), 1, QString()), c.head + kEan + "\r") << c.angle;
+        EXPECT_EQ(m.GetPPLACommands({203, ZeroOrigin(), 1}, QString()), c.head + kEan + "\r") << c.angle;
     }
     // Bars of nothing are held at a tenth of a millimetre.
     m.SetAngle(0);
@@ -461,9 +458,9 @@ TEST(BarcodeCommands, PplaOfBothObjects)
     m.SetShowText(true);
     m.SetLeftQuietZone(0);
     m.SetBounds({10, 45, 50, 46});
-    EXPECT_EQ(m.GetPPLACommands(203, ZeroOrigin(), 1, QString()).left(7), QStringLiteral("1F42001"));
+    EXPECT_EQ(m.GetPPLACommands({203, ZeroOrigin(), 1}, QString()).left(7), QStringLiteral("1F42001"));
     m.SetKind(bkITF14);
-    EXPECT_EQ(m.GetPPLACommands(203, ZeroOrigin(), 1, QString()), QString());
+    EXPECT_EQ(m.GetPPLACommands({203, ZeroOrigin(), 1}, QString()), QString());
 }
 
 TEST(BarcodeCommands, PplaRowsAgreeForEveryObjectWithABottomMargin)
@@ -491,10 +488,10 @@ TEST(BarcodeCommands, PplaRowsAgreeForEveryObjectWithABottomMargin)
     TPrintOrigin o;
     o.X = 2;
     o.Y = 3;
-    const QString rows[] = {shape.GetPPLACommands(203, o, 1, QString()).mid(7, 8),
-                            pic.GetPPLACommands(203, o, 1, QStringLiteral("G")).mid(7, 8),
-                            old.GetPPLACommands(203, o, 1, QString()).mid(7, 8),
-                            mm.GetPPLACommands(203, o, 1, QString()).mid(7, 8)};
+    const QString rows[] = {shape.GetPPLACommands({203, o, 1}, QString()).mid(7, 8),
+                            pic.GetPPLACommands({203, o, 1}, QStringLiteral("G")).mid(7, 8),
+                            old.GetPPLACommands({203, o, 1}, QString()).mid(7, 8),
+                            mm.GetPPLACommands({203, o, 1}, QString()).mid(7, 8)};
     for (const QString& row : rows)
         EXPECT_EQ(row, QStringLiteral("03300120")); // row 50 - 15 - 5 + 3, column 10 + 2
 }

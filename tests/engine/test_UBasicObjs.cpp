@@ -77,8 +77,6 @@ QString lf(const char* s) { return QString::fromUtf8(s); }
 
 class ObjectTest : public LabelTest {
 protected:
-    void TearDown() override { SetZpl2Resolution(203); }
-
     TTextObject* text(const TFloatRect& r, const QString& s, int size = 10)
     {
         auto* t = add<TTextObject>(r);
@@ -213,8 +211,8 @@ TEST_F(ObjectTest, ReadFailuresAndClamps)
     EXPECT_EQ(t.FontName, QStringLiteral("Tahoma"));
     EXPECT_TRUE(t.Text.isEmpty());
     EXPECT_EQ(t.FontFormat, 0u);
-    EXPECT_NO_THROW(t.GetZPL2Commands(1));
-    EXPECT_NO_THROW(t.GetPPLACommands(203, ZeroOrigin(), 1, {}));
+    EXPECT_NO_THROW(t.GetZPL2Commands({203, {}, 1}));
+    EXPECT_NO_THROW(t.GetPPLACommands({203, ZeroOrigin(), 1}, {}));
 }
 
 // ---- copying and the format dialog -----------------------------------------------------
@@ -367,10 +365,10 @@ TEST_F(ObjectTest, Epl2ShapeBox)
                           Case{203, 5, {}, "X80,40,5,400,120\n"}, Case{203, 1, shifted, "X90,60,2,410,140\n"},
                           Case{203, 1, negative, "X0,40,2,300,120\n"}}) {
         s->Borderwidth = c.border;
-        EXPECT_EQ(s->GetEPL2Commands(c.dpi, c.origin, 0), lf(c.expected)) << c.dpi << " " << c.border;
+        EXPECT_EQ(s->GetEPL2Commands({c.dpi, c.origin, 0}), lf(c.expected)) << c.dpi << " " << c.border;
     }
     s->SetBounds({0, 0, 10, 10});
-    EXPECT_TRUE(s->GetEPL2Commands(203, ZeroOrigin(), 0).startsWith(QStringLiteral("X2,2,")));
+    EXPECT_TRUE(s->GetEPL2Commands({203, ZeroOrigin(), 0}).startsWith(QStringLiteral("X2,2,")));
 }
 
 TEST_F(ObjectTest, Epl2TextLines)
@@ -390,7 +388,7 @@ TEST_F(ObjectTest, Epl2TextLines)
                           Case{300, TRotationAngle::ra180, "A118,60,2,4,1,1,N,\"ABC\"\n"},
                           Case{300, TRotationAngle::ra270, "A118,60,3,4,1,1,N,\"ABC\"\n"}}) {
         t->Rotation = c.rot;
-        EXPECT_EQ(t->GetEPL2Commands(c.dpi, ZeroOrigin(), 0), lf(c.expected)) << c.dpi << " " << int(c.rot);
+        EXPECT_EQ(t->GetEPL2Commands({c.dpi, ZeroOrigin(), 0}), lf(c.expected)) << c.dpi << " " << int(c.rot);
     }
     t->Rotation = TRotationAngle::raZero;
 
@@ -398,16 +396,16 @@ TEST_F(ObjectTest, Epl2TextLines)
     for (const auto& [size, dpi, font] : std::vector<std::tuple<int, int, char>>{
              {11, 203, '3'}, {5, 203, '1'}, {6, 203, '1'}, {7, 203, '2'}, {24, 203, '5'}, {3, 300, '1'}, {21, 300, '5'}}) {
         t->FontSize = size;
-        EXPECT_EQ(t->GetEPL2Commands(dpi, ZeroOrigin(), 0).section(QLatin1Char(','), 3, 3), QString(QChar(font)))
+        EXPECT_EQ(t->GetEPL2Commands({dpi, ZeroOrigin(), 0}).section(QLatin1Char(','), 3, 3), QString(QChar(font)))
             << size << " at " << dpi;
     }
 
     // Cut to the width: font 3 cells are 12 dots, bold doubles them.
     t->FontSize = 10;
     t->ParsedText = QString(30, QLatin1Char('W'));
-    EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), QStringLiteral("A80,41,0,3,1,1,N,\"%1\"\n").arg(QString(27, 'W')));
+    EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), QStringLiteral("A80,41,0,3,1,1,N,\"%1\"\n").arg(QString(27, 'W')));
     t->FontStyle = fsBold;
-    EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), QStringLiteral("A80,41,0,3,2,1,N,\"%1\"\n").arg(QString(13, 'W')));
+    EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), QStringLiteral("A80,41,0,3,2,1,N,\"%1\"\n").arg(QString(13, 'W')));
     t->FontStyle = 0;
 
     // Reverse print on dark fills (value 30 or less).
@@ -415,7 +413,7 @@ TEST_F(ObjectTest, Epl2TextLines)
              {clWhite, "N"}, {clBlack, "R"}, {0x4C4C4C, "R"}, {0x4D4D4D, "N"}, {0x800000, "N"}}) {
         t->FillColor = fill;
         t->ParsedText = QStringLiteral("x");
-        EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), QStringLiteral("A80,41,0,3,1,1,%1,\"x\"\n").arg(lf(letter)))
+        EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), QStringLiteral("A80,41,0,3,1,1,%1,\"x\"\n").arg(lf(letter)))
             << std::hex << fill;
     }
     t->FillColor = clWhite;
@@ -424,30 +422,30 @@ TEST_F(ObjectTest, Epl2TextLines)
     // keeps its place.
     t->SetBounds({10, 5, 50, 8.76});
     t->ParsedText = QStringLiteral("L1\r\nL2\r\nL3");
-    EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), lf("A80,41,0,3,1,1,N,\"L1\"\nA80,61,0,3,1,1,N,\"L2\"\n"));
+    EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), lf("A80,41,0,3,1,1,N,\"L1\"\nA80,61,0,3,1,1,N,\"L2\"\n"));
     t->SetBounds({10, 5, 50, 15});
     t->ParsedText = QStringLiteral("L1\r\n\r\nL3");
-    EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), lf("A80,41,0,3,1,1,N,\"L1\"\nA80,81,0,3,1,1,N,\"L3\"\n"));
+    EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), lf("A80,41,0,3,1,1,N,\"L1\"\nA80,81,0,3,1,1,N,\"L3\"\n"));
     t->FontFormat |= tf(tfSingleLine);
-    EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), lf("A80,41,0,3,1,1,N,\"L1  L3\"\n"));
+    EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), lf("A80,41,0,3,1,1,N,\"L1  L3\"\n"));
     t->FontFormat &= ~tf(tfSingleLine);
 
     // The outline follows the text when it has one.
     t->ParsedText = QStringLiteral("x");
     t->BorderStyle = TPenStyle::psSolid;
-    EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), lf("A80,41,0,3,1,1,N,\"x\"\nX80,40,2,400,120\n"));
+    EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), lf("A80,41,0,3,1,1,N,\"x\"\nX80,40,2,400,120\n"));
 }
 
 TEST_F(ObjectTest, Epl2DataCannotBecomeCommands)
 {
     auto* t = text({10, 5, 50, 15}, QString());
     t->ParsedText = lf("say \"hi\" \\ ok");
-    EXPECT_EQ(t->GetEPL2Commands(203, ZeroOrigin(), 0), lf("A80,41,0,3,1,1,N,\"say \\\"hi\\\" \\\\ ok\"\n"));
+    EXPECT_EQ(t->GetEPL2Commands({203, ZeroOrigin(), 0}), lf("A80,41,0,3,1,1,N,\"say \\\"hi\\\" \\\\ ok\"\n"));
     // Tokens in data stay text (the command's own line end is already a
     // byte); control bytes in data are dropped.
     t->ParsedText = lf("a\x02<LF>b\x1b");
     t->ParsedText += QChar(0x7F);
-    const QString out = t->GetEPL2Commands(203, ZeroOrigin(), 0);
+    const QString out = t->GetEPL2Commands({203, ZeroOrigin(), 0});
     EXPECT_EQ(out, lf("A80,41,0,3,1,1,N,\"a<LF>b\"\n"));
     EXPECT_EQ(out.count(QLatin1Char('\n')), 1);
 }
@@ -471,27 +469,25 @@ TEST_F(ObjectTest, Zpl2Text)
              Case{300, TRotationAngle::ra90, "^CF0,,42\r\n^FO118,59\r\n^A0R,,42^FB472,3,0,L,0\r\n^FDABC^FS\r\n"},
              Case{300, TRotationAngle::ra180, "^CF0,,42\r\n^FO118,59\r\n^A0I,,42^FB472,3,0,L,0\r\n^FDABC^FS\r\n"},
              Case{300, TRotationAngle::ra270, "^CF0,,42\r\n^FO118,59\r\n^A0B,,42^FB472,3,0,L,0\r\n^FDABC^FS\r\n"}}) {
-        SetZpl2Resolution(c.dpi);
         t->Rotation = c.rot;
-        EXPECT_EQ(t->GetZPL2Commands(1), lf(c.expected)) << c.dpi << " " << int(c.rot);
+        EXPECT_EQ(t->GetZPL2Commands({c.dpi, {}, 1}), lf(c.expected)) << c.dpi << " " << int(c.rot);
     }
-    SetZpl2Resolution(203);
     t->Rotation = TRotationAngle::raZero;
 
     // White text: a solid black box, then the reversed field.
     t->FontColor = clWhite;
-    EXPECT_EQ(t->GetZPL2Commands(1),
+    EXPECT_EQ(t->GetZPL2Commands({203, {}, 1}),
               lf("^FO80,40^GB320,80,80^FS\r\n^CF0,,28\r\n^FO80,40\r\n^FR^FB320,3,0,L,0\r\n^FDABC^FS\r\n"));
     t->FontColor = clBlack;
 
     for (const auto& [format, letter] : std::vector<std::pair<TTextFormat, char>>{
              {tf(tfRight), 'R'}, {tf(tfCenter), 'C'}, {tf(tfLeft) | tf(tfRight), 'L'}, {0, 'L'}}) {
         t->FontFormat = format;
-        EXPECT_TRUE(t->GetZPL2Commands(1).contains(QStringLiteral(",0,%1,0\r\n").arg(QChar(letter)))) << letter;
+        EXPECT_TRUE(t->GetZPL2Commands({203, {}, 1}).contains(QStringLiteral(",0,%1,0\r\n").arg(QChar(letter)))) << letter;
     }
 
     t->ParsedText = QStringLiteral("A\r\nB");
-    EXPECT_TRUE(t->GetZPL2Commands(1).endsWith(QStringLiteral("^FDA\\&B^FS\r\n")));
+    EXPECT_TRUE(t->GetZPL2Commands({203, {}, 1}).endsWith(QStringLiteral("^FDA\\&B^FS\r\n")));
 }
 
 TEST_F(ObjectTest, Zpl2DataCannotBecomeCommands)
@@ -504,7 +500,7 @@ TEST_F(ObjectTest, Zpl2DataCannotBecomeCommands)
     for (const Case& c : {Case{"a_b c", "^FDa_b c^FS\r\n"}, Case{"^XZ~JA_1", "^FH^FD_5EXZ_7EJA_5F1^FS\r\n"},
                           Case{"100%~", "^FH^FD100%_7E^FS\r\n"}}) {
         t->ParsedText = lf(c.data);
-        const QString out = t->GetZPL2Commands(1);
+        const QString out = t->GetZPL2Commands({203, {}, 1});
         EXPECT_TRUE(out.endsWith(lf(c.field))) << out.toStdString();
         // Exactly the object's own commands start with a prefix.
         EXPECT_EQ(out.count(QLatin1Char('^')), lf(c.field).startsWith(QStringLiteral("^FH")) ? 6 : 5) << c.data;
@@ -517,21 +513,21 @@ TEST_F(ObjectTest, Zpl2DataCannotBecomeCommands)
 TEST_F(ObjectTest, PplaShapeBox)
 {
     auto* s = add<TShapeObject>({5, 5, 25, 15});
-    EXPECT_EQ(s->GetPPLACommands(203, ZeroOrigin(), 1, {}), lf("1X11000" "0350" "0050" "b" "0200" "0100" "0003" "0003" "\r"));
-    EXPECT_EQ(s->GetPPLACommands(300, ZeroOrigin(), 1, {}), s->GetPPLACommands(203, ZeroOrigin(), 1, {}));
-    EXPECT_TRUE(s->GetPPLACommands(203, ZeroOrigin(), 0, {}).isEmpty());
-    EXPECT_TRUE(s->GetPPLACommands(203, ZeroOrigin(), 2, {}).isEmpty());
+    EXPECT_EQ(s->GetPPLACommands({203, ZeroOrigin(), 1}, {}), lf("1X11000" "0350" "0050" "b" "0200" "0100" "0003" "0003" "\r"));
+    EXPECT_EQ(s->GetPPLACommands({300, ZeroOrigin(), 1}, {}), s->GetPPLACommands({203, ZeroOrigin(), 1}, {}));
+    EXPECT_TRUE(s->GetPPLACommands({203, ZeroOrigin(), 0}, {}).isEmpty());
+    EXPECT_TRUE(s->GetPPLACommands({203, ZeroOrigin(), 2}, {}).isEmpty());
     s->Shape = TShapeType::stSquare; // the square centred in 20 x 10
-    EXPECT_EQ(s->GetPPLACommands(203, ZeroOrigin(), 1, {}), lf("1X11000" "0350" "0100" "b" "0100" "0100" "0003" "0003" "\r"));
+    EXPECT_EQ(s->GetPPLACommands({203, ZeroOrigin(), 1}, {}), lf("1X11000" "0350" "0100" "b" "0100" "0100" "0003" "0003" "\r"));
     s->Shape = TShapeType::stCircle;
-    EXPECT_TRUE(s->GetPPLACommands(203, ZeroOrigin(), 1, {}).isEmpty());
+    EXPECT_TRUE(s->GetPPLACommands({203, ZeroOrigin(), 1}, {}).isEmpty());
     s->Shape = TShapeType::stRoundRect;
     doc->Page().Orientation = 1;
-    EXPECT_TRUE(s->GetPPLACommands(203, ZeroOrigin(), 1, {}).startsWith(QStringLiteral("4X11000")));
+    EXPECT_TRUE(s->GetPPLACommands({203, ZeroOrigin(), 1}, {}).startsWith(QStringLiteral("4X11000")));
     doc->Page().Orientation = 0;
     // An object below the label's lower edge cannot give a negative row.
     s->SetBounds({5, 45, 25, 60});
-    EXPECT_EQ(s->GetPPLACommands(203, ZeroOrigin(), 1, {}).mid(7, 4), QStringLiteral("0000"));
+    EXPECT_EQ(s->GetPPLACommands({203, ZeroOrigin(), 1}, {}).mid(7, 4), QStringLiteral("0000"));
 }
 
 TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
@@ -545,7 +541,7 @@ TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
                               SizeCase{8, "1911002" "0420" "0050" "AB\r"}, SizeCase{18, "1911006" "0375" "0050" "AB\r"},
                               SizeCase{3, "1900000" "0430" "0050" "AB\r"}}) {
         t->FontSize = c.size;
-        EXPECT_EQ(t->GetPPLACommands(203, ZeroOrigin(), 1, {}), lf(c.expected)) << c.size;
+        EXPECT_EQ(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}), lf(c.expected)) << c.size;
     }
 
     t->FontSize = 8; // code 2, multiplier 1, lines of 3 mm; "AB" is 3.87 mm wide
@@ -559,7 +555,7 @@ TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
                              RotCase{TRotationAngle::ra270, "2911002" "0450" "0050" "AB\r"}}) {
         t->Rotation = c.rot;
         for (int dpi : {203, 300})
-            EXPECT_EQ(t->GetPPLACommands(dpi, ZeroOrigin(), 1, {}), lf(c.expected)) << int(c.rot) << " at " << dpi;
+            EXPECT_EQ(t->GetPPLACommands({dpi, ZeroOrigin(), 1}, {}), lf(c.expected)) << int(c.rot) << " at " << dpi;
     }
     t->Rotation = TRotationAngle::raZero;
 
@@ -567,32 +563,32 @@ TEST_F(ObjectTest, PplaTextSizeCodesAndRotations)
     // rows of their own.
     t->FontSize = 3;
     t->ParsedText = QStringLiteral("A\rB");
-    EXPECT_EQ(t->GetPPLACommands(203, ZeroOrigin(), 1, {}), lf("1900000" "0410" "0050" "B\r" "1900000" "0430" "0050" "A\r"));
+    EXPECT_EQ(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}), lf("1900000" "0410" "0050" "B\r" "1900000" "0430" "0050" "A\r"));
 }
 
 TEST_F(ObjectTest, PplaWordBreakAndPlacement)
 {
     auto* t = text({5, 5, 17, 15}, QStringLiteral("AAAA BBBB CCCC"), 8);
     t->FontFormat = tf(tfWordBreak);
-    const QString three = t->GetPPLACommands(203, ZeroOrigin(), 1, {});
+    const QString three = t->GetPPLACommands({203, ZeroOrigin(), 1}, {});
     EXPECT_EQ(three.count(QLatin1Char('\r')), 3) << three.toStdString();
     t->SetBounds({5, 5, 17, 13}); // room for two lines of 3 mm only
-    const QString two = t->GetPPLACommands(203, ZeroOrigin(), 1, {});
+    const QString two = t->GetPPLACommands({203, ZeroOrigin(), 1}, {});
     EXPECT_EQ(two, lf("1911002" "0390" "0050" "BBBB\r" "1911002" "0420" "0050" "AAAA\r"));
     t->SetBounds({5, 5, 45, 13});
-    EXPECT_TRUE(t->GetPPLACommands(203, ZeroOrigin(), 1, {}).endsWith(QStringLiteral("AAAA BBBB CCCC\r")));
+    EXPECT_TRUE(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}).endsWith(QStringLiteral("AAAA BBBB CCCC\r")));
 
     // A line wider than its box never gives a negative column.
     t->SetBounds({0, 5, 1, 15});
     t->FontFormat = tf(tfRight);
     t->ParsedText = QStringLiteral("ABCDEFG");
-    EXPECT_EQ(t->GetPPLACommands(203, ZeroOrigin(), 1, {}).mid(11, 4), QStringLiteral("0000"));
+    EXPECT_EQ(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}).mid(11, 4), QStringLiteral("0000"));
 
     // Printer code page, no control bytes from data.
     t->SetBounds({5, 5, 45, 15});
     t->FontFormat = 0;
     t->ParsedText = lf("Ç\x01ão<CR>");
-    const QByteArray bytes = plat::toCp1252(t->GetPPLACommands(203, ZeroOrigin(), 1, {}));
+    const QByteArray bytes = plat::toCp1252(t->GetPPLACommands({203, ZeroOrigin(), 1}, {}));
     EXPECT_EQ(bytes, QByteArray("1911002" "0420" "0050" "\x80\xC6o<CR>\r"));
 }
 
@@ -604,8 +600,8 @@ TEST_F(ObjectTest, PplaObjectsStayAlignedWithABottomMargin)
     for (int marginMm : {0, 3, 7}) {
         TPrintOrigin o;
         o.Y = marginMm;
-        const QString box = s->GetPPLACommands(203, o, 1, {});
-        const QString line = t->GetPPLACommands(203, o, 1, {});
+        const QString box = s->GetPPLACommands({203, o, 1}, {});
+        const QString line = t->GetPPLACommands({203, o, 1}, {});
         const QString expectedRow = PrinterNumber(50 - 15 + marginMm);
         EXPECT_EQ(box.mid(7, 4), expectedRow) << marginMm;
         EXPECT_EQ(line.mid(7, 4), expectedRow) << marginMm;

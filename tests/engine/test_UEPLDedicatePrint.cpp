@@ -53,8 +53,8 @@ TEST(EplTarget, RowsOfLabelsAreOneClearedBufferEach)
     auto& box = job.label.add<TShapeObject>();
     box.SetBounds({1, 1, 11, 6});
     ASSERT_EQ(job.print(3), 1);
-    const QByteArray l1 = box.GetEPL2Commands(203, at(2, 2), 0).toLatin1();
-    const QByteArray l2 = box.GetEPL2Commands(203, at(2 + PenWidthPixels(203, 50), 2), 0).toLatin1();
+    const QByteArray l1 = box.GetEPL2Commands({203, at(2, 2), 0}).toLatin1();
+    const QByteArray l2 = box.GetEPL2Commands({203, at(2 + PenWidthPixels(203, 50), 2), 0}).toLatin1();
     const QByteArray header = "I8,A\nq799\nS2\nD7\nJF\nZB\nR0,0\nQ400,2\n";
     EXPECT_EQ(job.cap->data, header + "N\n" + l1 + l2 + "P1\nN\n" + l1 + "P1\n");
 }
@@ -68,7 +68,7 @@ TEST(EplTarget, JumpLabelsAreClearedFirstAndKeptWithinAPage)
     box.SetBounds({1, 1, 11, 6});
     ASSERT_EQ(job.print(1, 0, 3), 1);
     const QByteArray header = "I8,A\nq799\nS2\nD7\nJF\nZB\nR0,0\nQ200,2\n";
-    const QByteArray cell2 = box.GetEPL2Commands(203, at(2 + PenWidthPixels(203, 50), 2), 0).toLatin1();
+    const QByteArray cell2 = box.GetEPL2Commands({203, at(2 + PenWidthPixels(203, 50), 2), 0}).toLatin1();
     // The skipped row prints a cleared buffer, never the previous job's.
     EXPECT_EQ(job.cap->data, header + "N\nP1\nN\n" + cell2 + "P1\nN\n") << job.cap->data.toStdString();
 

@@ -296,10 +296,6 @@ TEST(UFuncs, StartupValues)
     // The start-up makes the per-user folder; keep it out of the real home.
     testsupport::TempDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    EXPECT_EQ(Zpl2Resolution(), 203);
-    SetZpl2Resolution(300);
-    EXPECT_EQ(Zpl2Resolution(), 300);
-    SetZpl2Resolution(203);
     EXPECT_EQ(ScreenResolution(), 96);
     EXPECT_TRUE(ProgramFolder().endsWith('/'));
     EXPECT_EQ(UserDataFolder(), home.path() + "/Pelmoric Ravuna/");

@@ -54,8 +54,8 @@ TEST_F(LineTest, PplaRowsAgreeWithShapesForAnyOrigin)
     for (int oy : {0, 3, 7}) {
         TPrintOrigin origin;
         origin.Y = oy;
-        const QString l = line->GetPPLACommands(203, origin, 1, {});
-        const QString b = box->GetPPLACommands(203, origin, 1, {});
+        const QString l = line->GetPPLACommands({203, origin, 1}, {});
+        const QString b = box->GetPPLACommands({203, origin, 1}, {});
         ASSERT_GE(l.size(), 11);
         EXPECT_EQ(l.mid(7, 4), b.mid(7, 4)) << "origin y " << oy;
     }
@@ -70,37 +70,37 @@ TEST_F(LineTest, Epl2AndPplaCommandsByLineType)
     const QString expected = QStringLiteral("LO%1,%2,320,3\n")
                                  .arg(PenWidthPixels(203, 10))
                                  .arg(PenWidthPixels(203, 12 - DeviceToMm(3, 203) / 2));
-    EXPECT_EQ(line->GetEPL2Commands(203, origin, 0), expected);
+    EXPECT_EQ(line->GetEPL2Commands({203, origin, 0}), expected);
     TPrintOrigin shifted;
     shifted.X = 5;
     shifted.Y = 7;
-    EXPECT_EQ(line->GetEPL2Commands(203, shifted, 0),
+    EXPECT_EQ(line->GetEPL2Commands({203, shifted, 0}),
               QStringLiteral("LO%1,%2,320,3\n")
                   .arg(PenWidthPixels(203, 10) + 5)
                   .arg(PenWidthPixels(203, 12 - DeviceToMm(3, 203) / 2) + 7));
 
     const double t = DeviceToMm(3, ScreenResolution());
     // Rows are measured from the label's lower edge (50 mm label).
-    EXPECT_EQ(line->GetPPLACommands(203, origin, 1, {}),
+    EXPECT_EQ(line->GetPPLACommands({203, origin, 1}, {}),
               QStringLiteral("1X11000") + PrinterNumber(50 - t - 12) + "0100l0400" + PrinterNumber(t) + "\r");
-    EXPECT_TRUE(line->GetPPLACommands(203, origin, 0, {}).isEmpty());
+    EXPECT_TRUE(line->GetPPLACommands({203, origin, 0}, {}).isEmpty());
 
     line->LineType = TLineType::ltVertical;
-    EXPECT_EQ(line->GetEPL2Commands(203, origin, 0),
+    EXPECT_EQ(line->GetEPL2Commands({203, origin, 0}),
               QStringLiteral("LO%1,%2,%3,%4\n")
                   .arg(PenWidthPixels(203, 30 - DeviceToMm(3, 203) / 2))
                   .arg(PenWidthPixels(203, 10))
                   .arg(PenWidthPixels(203, DeviceToMm(3, 203)))
                   .arg(PenWidthPixels(203, 4)));
-    EXPECT_EQ(line->GetPPLACommands(203, origin, 1, {}),
+    EXPECT_EQ(line->GetPPLACommands({203, origin, 1}, {}),
               QStringLiteral("1X11000") + PrinterNumber(50 - 4 - 10) + "0300l" + PrinterNumber(t) + "0040\r");
     doc->Page().Orientation = 1;
-    EXPECT_TRUE(line->GetPPLACommands(203, origin, 1, {}).startsWith(QLatin1Char('4')));
+    EXPECT_TRUE(line->GetPPLACommands({203, origin, 1}, {}).startsWith(QLatin1Char('4')));
 
     for (TLineType d : {TLineType::ltDiagonalLeft, TLineType::ltDiagonalRight}) {
         line->LineType = d;
-        EXPECT_TRUE(line->GetEPL2Commands(203, origin, 0).isEmpty());
-        EXPECT_TRUE(line->GetPPLACommands(203, origin, 1, {}).isEmpty());
+        EXPECT_TRUE(line->GetEPL2Commands({203, origin, 0}).isEmpty());
+        EXPECT_TRUE(line->GetPPLACommands({203, origin, 1}, {}).isEmpty());
     }
 }
 

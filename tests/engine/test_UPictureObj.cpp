@@ -201,7 +201,7 @@ TEST(PictureObject, MetafileIsKeptButDrawsNothing)
     q->Render(painter, 203, ZeroOrigin(), nullptr);
     painter.end();
     EXPECT_TRUE(InkBox(page).isNull());
-    EXPECT_EQ(q->GetPPLACommands(203, ZeroOrigin(), 1, QStringLiteral("G")), QString());
+    EXPECT_EQ(q->GetPPLACommands({203, ZeroOrigin(), 1}, QStringLiteral("G")), QString());
 }
 
 TEST(PictureObject, FittingByRotationProportionAndCentre)
@@ -312,7 +312,7 @@ TEST(PictureObject, Epl2RasterCommand)
                           {203, shifted, "GW56,48,2,8,", 16},
                           {300, ZeroOrigin(), "GW59,59,3,16,", 48}};
     for (const Case& c : cases) {
-        const QByteArray out = plat::toCp1252(p.GetEPL2Commands(c.dpi, c.origin, 0));
+        const QByteArray out = plat::toCp1252(p.GetEPL2Commands({c.dpi, c.origin, 0}));
         ASSERT_TRUE(out.startsWith(c.head)) << out.left(20).toStdString();
         ASSERT_EQ(out.size(), c.head.size() + c.bytes + 1);
         EXPECT_EQ(out.back(), '\n');
@@ -325,10 +325,10 @@ TEST(PictureObject, Epl2RasterCommand)
     EXPECT_EQ(p.GetY(), 5);
 
     p.ClearPicture();
-    EXPECT_EQ(p.GetEPL2Commands(203, ZeroOrigin(), 0), QString());
+    EXPECT_EQ(p.GetEPL2Commands({203, ZeroOrigin(), 0}), QString());
     p.SetPicture(picture(black, "PNG", TGraphicType::gtPNG));
     p.SetBounds({5, 5, 5, 5}); // empty rectangle from a file
-    EXPECT_EQ(p.GetEPL2Commands(203, ZeroOrigin(), 0), QString());
+    EXPECT_EQ(p.GetEPL2Commands({203, ZeroOrigin(), 0}), QString());
 }
 
 TEST(PictureObject, PplaRecall)
@@ -341,10 +341,10 @@ TEST(PictureObject, PplaRecall)
     o.X = 1;
     o.Y = 2;
     // Row from the label's lower edge: 50 - 10 - 5 + 2.
-    EXPECT_EQ(p.GetPPLACommands(203, o, 1, QStringLiteral("PIC1")), QStringLiteral("1Y1100003700060PIC1\r"));
-    EXPECT_EQ(p.GetPPLACommands(203, o, 0, QStringLiteral("PIC1")), QString());
+    EXPECT_EQ(p.GetPPLACommands({203, o, 1}, QStringLiteral("PIC1")), QStringLiteral("1Y1100003700060PIC1\r"));
+    EXPECT_EQ(p.GetPPLACommands({203, o, 0}, QStringLiteral("PIC1")), QString());
     p.SetBounds({-3, 45, 17, 60}); // below the label: no negative fields
-    EXPECT_EQ(p.GetPPLACommands(203, ZeroOrigin(), 1, QString()), QStringLiteral("1Y1100000000000\r"));
+    EXPECT_EQ(p.GetPPLACommands({203, ZeroOrigin(), 1}, QString()), QStringLiteral("1Y1100000000000\r"));
 }
 
 TEST(PictureObject, PicturesFromFieldsAndTemplates)

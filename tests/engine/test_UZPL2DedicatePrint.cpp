@@ -42,7 +42,6 @@ TTextObject& counterText(objtest::Label& l)
 
 TEST(ZplTarget, NativeJobStoresTheStaticLayerOnceAndSendsRowsOfLabels)
 {
-    SetZpl2Resolution(203);
     ZplJob job;
     job.label.doc.Page().LabelsAcross = 2;
     auto& box = job.label.add<TShapeObject>();
@@ -60,7 +59,7 @@ TEST(ZplTarget, NativeJobStoresTheStaticLayerOnceAndSendsRowsOfLabels)
 
     const QByteArray body = out.mid(out.indexOf("^XA\r\n^LH0,0"));
     text.ParsedText = QStringLiteral("3");
-    const QByteArray third = text.GetZPL2Commands(1).trimmed().toLatin1();
+    const QByteArray third = text.GetZPL2Commands({203, {}, 1}).trimmed().toLatin1();
     const QByteArray home2 = "^LH" + QByteArray::number(2 + PenWidthPixels(203, 50.0) + 2) + ",2\r\n";
     EXPECT_TRUE(body.startsWith("^XA\r\n^LH0,0\r\n^FO0,0^XGpgtmplt,1,1^FS^LH2,2\r\n")) << body.left(80).toStdString();
     EXPECT_EQ(count(body, home2), 1);
@@ -90,7 +89,6 @@ TEST(ZplTarget, WhatMakesAnObjectDynamic)
 
 TEST(ZplTarget, ImagesModeResendsAGraphicOnlyWhenItsBytesChange)
 {
-    SetZpl2Resolution(203);
     ZplJob job;
     auto& t = job.label.add<TTextObject>();
     t.SetBounds({-3, 5, 40, 15});
@@ -118,7 +116,6 @@ TEST(ZplTarget, ImagesModeResendsAGraphicOnlyWhenItsBytesChange)
 
 TEST(ZplTarget, IdenticalGraphicIsRecalledWithoutResending)
 {
-    SetZpl2Resolution(203);
     ZplJob job;
     auto& t = job.label.add<TTextObject>();
     t.SetBounds({5, 5, 40, 15});
@@ -168,7 +165,7 @@ TEST(ZplTarget, DialogRefusesBadValuesAndCancelStartsNoJob)
     EXPECT_EQ(job.cap->opened, 0);
 }
 
-TEST(ZplTarget, ChosenResolutionAndSpeedStayForLaterJobs)
+TEST(ZplTarget, ChosenResolutionAndSpeedBelongToTheirJobOnly)
 {
     ZplJob job;
     job.label.add<TShapeObject>().SetBounds({1, 1, 10, 10});
@@ -183,11 +180,23 @@ TEST(ZplTarget, ChosenResolutionAndSpeedStayForLaterJobs)
     };
     ASSERT_EQ(job.pm.PrintStatic(job.label.doc, std::make_unique<TZPL2DedicatePrint>(job.services())), 1);
     job.pm.Finish();
-    EXPECT_EQ(Zpl2Resolution(), 300);
     EXPECT_EQ(job.cap->printer, QStringLiteral("outra"));
     EXPECT_TRUE(job.cap->data.startsWith("^XA\r\n^LL" + QByteArray::number(PenWidthPixels(300, 50.0)) +
                                          "\r\n^PR8,8\r\n"));
-    SetZpl2Resolution(203);
+
+    // The next job, from plain values, is made at its own resolution.
+    ZplJob next;
+    next.label.add<TShapeObject>().SetBounds({1, 1, 10, 10});
+    auto target = std::make_unique<TZPL2DedicatePrint>(next.services());
+    TZPL2PrintSettings plain;
+    plain.Printers = next.printers;
+    plain.PrinterIndex = 0;
+    target->SetSettingsSource(std::make_unique<TFixedThermalSettings<TZPL2PrintSettings>>(plain));
+    ASSERT_EQ(next.pm.PrintStatic(next.label.doc, std::move(target)), 1);
+    next.pm.Finish();
+    EXPECT_TRUE(next.cap->data.startsWith("^XA\r\n^LL" + QByteArray::number(PenWidthPixels(203, 50.0)) +
+                                          "\r\n^PR2,2\r\n"))
+        << next.cap->data.left(40).toStdString();
 }
 
 namespace {
@@ -207,7 +216,6 @@ public:
 
 TEST(ZplTarget, FailedJobDeletesItsGraphicsAndClosesTheJob)
 {
-    SetZpl2Resolution(203);
     ZplJob job;
     job.label.add<TShapeObject>().SetBounds({1, 1, 10, 10});
     job.label.doc.RepeatPrintTimes = 3;

@@ -235,34 +235,30 @@ TUIHandler* TMainDataModule::Surface() const
 
 // ---------------------------------------------------------------- settings
 
-bool TMainDataModule::readBool(const char* section, const char* key, bool def) const
+template <class T, class Read>
+T TMainDataModule::readSetting(const char* section, const char* key, T def, Read read) const
 {
     if (!FSettings)
         return def;
     FSettings->SelectSection(QString::fromLatin1(section));
-    const bool v = FSettings->ReadBool(QString::fromLatin1(key), def);
+    const T v = (FSettings->*read)(QString::fromLatin1(key), def);
     FSettings->SelectSection();
     return v;
+}
+
+bool TMainDataModule::readBool(const char* section, const char* key, bool def) const
+{
+    return readSetting(section, key, def, &TSettings::ReadBool);
 }
 
 int TMainDataModule::readInt(const char* section, const char* key, int def) const
 {
-    if (!FSettings)
-        return def;
-    FSettings->SelectSection(QString::fromLatin1(section));
-    const int v = FSettings->ReadInteger(QString::fromLatin1(key), def);
-    FSettings->SelectSection();
-    return v;
+    return readSetting(section, key, def, &TSettings::ReadInteger);
 }
 
 double TMainDataModule::readFloat(const char* section, const char* key, double def) const
 {
-    if (!FSettings)
-        return def;
-    FSettings->SelectSection(QString::fromLatin1(section));
-    const double v = FSettings->ReadFloat(QString::fromLatin1(key), def);
-    FSettings->SelectSection();
-    return v;
+    return readSetting(section, key, def, &TSettings::ReadFloat);
 }
 
 void TMainDataModule::rememberRecentFile(const QString& path)

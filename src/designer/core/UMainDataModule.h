@@ -12,14 +12,13 @@
 
 #include "UActionCatalog.h"
 #include "UActionState.h"
+#include "UConst.h"
 #include "UDesignerCallbacks.h"
 #include "UDesignerUi.h"
 #include "UQueryResultSet.h"
-#include "UConst.h"
 #include "USqlConnection.h"
 
 #include <QObject>
-#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -27,9 +26,11 @@
 #include <optional>
 
 class QMenu;
+class TBaseDedicatePrint;
 class TBasicObject;
 class TFileStreamer;
 class TGLabel;
+struct TLabelFileParts;
 class TPrintManager;
 class TResultSetManager;
 class TScripting;
@@ -163,6 +164,8 @@ public:
 private:
     void connectActions();
     void setBits(uint32_t bits, bool on);
+    template <class T, class Read>
+    T readSetting(const char* section, const char* key, T def, Read read) const;
     bool readBool(const char* section, const char* key, bool def) const;
     int readInt(const char* section, const char* key, int def) const;
     double readFloat(const char* section, const char* key, double def) const;
@@ -170,8 +173,9 @@ private:
     void setDocumentCaption();
     void createDocument();
     void discardDocument();
-    struct TLabelFileParts fileParts() const;
+    TLabelFileParts fileParts() const;
     void saveSnapshot();
+    void stepUndoList(bool back);
     void repaint();
     void showFocusedStatus();
     QString queryText() const;
@@ -179,8 +183,8 @@ private:
     // The print pattern: the failure's message when the run failed.
     // `onRan` runs after a run that was not cancelled, while the target
     // still exists.
-    std::optional<QString> runPrint(std::unique_ptr<class TBaseDedicatePrint> target, bool countPrint,
-                  const std::function<void(class TBaseDedicatePrint& target)>& onRan);
+    std::optional<QString> runPrint(std::unique_ptr<TBaseDedicatePrint> target, bool countPrint,
+                                    const std::function<void(TBaseDedicatePrint& target)>& onRan);
 
     TSettings* FSettings;
     std::unique_ptr<TDesignerUi> FOwnUi;

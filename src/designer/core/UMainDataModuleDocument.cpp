@@ -183,8 +183,9 @@ bool TMainDataModule::CloseFile()
     if (Printing())
         return false;
     if (FModified) {
-        const TAskAnswer a = FUi->AskYesNoCancel(QStringLiteral("Existem modificações não salvas.\r\nSalvar antes de fechar?"),
-                                                 QStringLiteral("Salvar"), TAskAnswer::Cancel);
+        const TAskAnswer a =
+            FUi->AskYesNoCancel(QStringLiteral("Existem modificações não salvas.\r\nSalvar antes de fechar?"),
+                                QStringLiteral("Salvar"), TAskAnswer::Cancel);
         if (a == TAskAnswer::Cancel)
             return false;
         // A cancelled or failed save keeps the label open: nothing is lost.

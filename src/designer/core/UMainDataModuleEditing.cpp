@@ -271,14 +271,17 @@ void TMainDataModule::ObjPasteStyle()
     FModified = true;
 }
 
-void TMainDataModule::Undo()
+void TMainDataModule::stepUndoList(bool back)
 {
     TUIHandler* s = Surface();
     if (!s)
         return;
     {
         TPaintLock lock(*s);
-        s->UndoSteps().Undo(1);
+        if (back)
+            s->UndoSteps().Undo(1);
+        else
+            s->UndoSteps().Redo(1);
         s->Selection().Clear();
         FLabel->Body().Assign(s->UndoSteps().Current());
     }
@@ -286,20 +289,9 @@ void TMainDataModule::Undo()
     FModified = true;
 }
 
-void TMainDataModule::Redo()
-{
-    TUIHandler* s = Surface();
-    if (!s)
-        return;
-    {
-        TPaintLock lock(*s);
-        s->UndoSteps().Redo(1);
-        s->Selection().Clear();
-        FLabel->Body().Assign(s->UndoSteps().Current());
-    }
-    s->Repaint();
-    FModified = true;
-}
+void TMainDataModule::Undo() { stepUndoList(true); }
+
+void TMainDataModule::Redo() { stepUndoList(false); }
 
 void TMainDataModule::ZoomBy(double delta)
 {

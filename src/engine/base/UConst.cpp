@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -19,8 +18,6 @@ struct ProgramValues {
     QString userDataFolder;
 };
 
-// 203 from the start; the ZPL II settings change it for the rest of the run.
-std::atomic<int> gZpl2Resolution{203};
 
 ProgramValues& values()
 {
@@ -58,17 +55,6 @@ void InitializeProgramValues()
 const TPrintOrigin& ZeroOrigin()
 {
     return kZeroOrigin;
-}
-
-int Zpl2Resolution()
-{
-    return gZpl2Resolution.load();
-}
-
-void SetZpl2Resolution(int dpi)
-{
-    if (dpi > 0)
-        gZpl2Resolution = dpi;
 }
 
 int ScreenResolution()

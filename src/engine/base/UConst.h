@@ -111,11 +111,6 @@ void InitializeProgramValues();
 // All six values 0: where no print offset applies.
 const TPrintOrigin& ZeroOrigin();
 
-// Dots per inch of ZPL II output: 203 until the ZPL II settings change it
-// for the rest of the run.
-int Zpl2Resolution();
-void SetZpl2Resolution(int dpi);
-
 // Vertical pixels per inch of the screen at start (96 without a screen):
 // the design resolution.
 int ScreenResolution();

@@ -84,6 +84,15 @@ struct TPrintOrigin {
     int32_t Bottom = 0;
 };
 
+// What a printer language's commands are made for: the printer's
+// resolution, the offsets of the label on the page and the target's mode.
+// Each job hands its own; nothing is kept between jobs.
+struct TPrintContext {
+    int Resolution = 203;
+    TPrintOrigin Origin;
+    int Mode = 0;
+};
+
 // An integer rectangle in pixels with the right and bottom edges outside
 // it, as the drawing code's formulas expect: Width() is Right - Left. (A
 // QRect's right() is inside the rectangle, one less.)

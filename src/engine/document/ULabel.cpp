@@ -94,9 +94,9 @@ void TBasicObject::SetY(double value)
     FBounds.Bottom = value + h;
 }
 
-QString TBasicObject::GetEPL2Commands(int, const TPrintOrigin&, int) { return {}; }
-QString TBasicObject::GetZPL2Commands(int) { return {}; }
-QString TBasicObject::GetPPLACommands(int, const TPrintOrigin&, int, const QString&) { return {}; }
+QString TBasicObject::GetEPL2Commands(const TPrintContext&) { return {}; }
+QString TBasicObject::GetZPL2Commands(const TPrintContext&) { return {}; }
+QString TBasicObject::GetPPLACommands(const TPrintContext&, const QString&) { return {}; }
 
 void TBasicObject::PaintDesignGuarded()
 {

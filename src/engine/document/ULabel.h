@@ -133,9 +133,9 @@ public:
     // Native printer commands; empty when the object has none in that
     // language. EPL2 and PPLA texts come with their control bytes already
     // in place and are written unconverted.
-    virtual QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode);
-    virtual QString GetZPL2Commands(int mode);
-    virtual QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName);
+    virtual QString GetEPL2Commands(const TPrintContext& context);
+    virtual QString GetZPL2Commands(const TPrintContext& context);
+    virtual QString GetPPLACommands(const TPrintContext& context, const QString& graphicName);
 
     // Draws the object on the design bitmap; when drawing fails the object
     // shows an error mark instead, so one broken object does not stop the

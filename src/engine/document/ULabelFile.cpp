@@ -2,45 +2,29 @@
 
 #include "ULabel.h"
 
-namespace {
-
-void append(TFileStreamer& fs, TXmlStreamObject* part)
-{
-    if (part)
-        fs.AppendObject(*part);
-}
-
-void read(TFileStreamer& fs, TXmlStreamObject* part)
-{
-    if (part)
-        fs.ReadObject(*part);
-}
-
-} // namespace
+#include <array>
 
 void WriteLabel(TFileStreamer& fs, TGLabel& doc, const TLabelFileParts& parts)
 {
     if (!fs.HasDocument())
         fs.NewDocument();
     fs.ClearRoot();
-    fs.AppendObject(doc);
-    fs.AppendObject(doc.Page());
-    fs.AppendObject(doc.Body());
-    append(fs, parts.Surface);
-    append(fs, parts.Database);
-    append(fs, parts.BuilderLayout);
-    append(fs, parts.Scripting);
+    const std::array<TXmlStreamObject*, 7> order{&doc, &doc.Page(), &doc.Body(), parts.Surface,
+                                                 parts.Database, parts.BuilderLayout, parts.Scripting};
+    for (TXmlStreamObject* part : order)
+        if (part)
+            fs.AppendObject(*part);
 }
 
 void ReadLabel(TFileStreamer& fs, TGLabel& doc, const TLabelFileParts& parts)
 {
-    fs.ReadObject(doc);
-    fs.ReadObject(doc.Page());
-    fs.ReadObject(doc.Body());
-    read(fs, parts.Surface);
-    read(fs, parts.Scripting);
-    read(fs, parts.Database);
-    read(fs, parts.BuilderLayout);
+    // The result-set manager may run the stored connection, so the
+    // constants it uses are read first; the builder layout waits for it.
+    const std::array<TXmlStreamObject*, 7> order{&doc, &doc.Page(), &doc.Body(), parts.Surface,
+                                                 parts.Scripting, parts.Database, parts.BuilderLayout};
+    for (TXmlStreamObject* part : order)
+        if (part)
+            fs.ReadObject(*part);
 }
 
 void LoadLabelFile(TFileStreamer& fs, const QString& path, TGLabel& doc, const TLabelFileParts& parts)

@@ -530,17 +530,19 @@ void TBarcodeObject::PrepareForPrint(TScripting& scripting, TObjectLog*)
         SetParsedText(Text);
 }
 
-QString TBarcodeObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin, int)
+QString TBarcodeObject::GetEPL2Commands(const TPrintContext& context)
 {
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     const int m = PenWidthPixels(resolution, DeviceToMm(Modul(), resolution));
     return barcodecmd::Epl2(int(BarcodeType()), (long long)PenWidthPixels(resolution, GetX()) + origin.X,
                             (long long)PenWidthPixels(resolution, GetY()) + origin.Y, int(Rotation), m, Ratio(),
                             PenWidthPixels(resolution, SymbolHeight()), ShowText(), ParsedText);
 }
 
-QString TBarcodeObject::GetZPL2Commands(int)
+QString TBarcodeObject::GetZPL2Commands(const TPrintContext& context)
 {
-    const int Z = Zpl2Resolution();
+    const int Z = context.Resolution;
     int h = PenWidthPixels(Z, SymbolHeight());
     if (ShowText())
         h -= std::abs(GetFontHeightPx(Z, 1.0)) / 2;
@@ -548,8 +550,10 @@ QString TBarcodeObject::GetZPL2Commands(int)
                             int(Rotation), Modul() + 1, Ratio(), h, CheckSum(), ParsedText);
 }
 
-QString TBarcodeObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString&)
+QString TBarcodeObject::GetPPLACommands(const TPrintContext& context, const QString&)
 {
+    const TPrintOrigin& origin = context.Origin;
+    const int mode = context.Mode;
     const TBarcodePrinterCode& c = PrinterCodeOf(int(BarcodeType()));
     if (mode != 1 || !c.Ppla)
         return {};
@@ -882,17 +886,19 @@ void TBarcodeObject2::PrepareForPrint(TScripting& scripting, TObjectLog*)
     }
 }
 
-QString TBarcodeObject2::GetEPL2Commands(int resolution, const TPrintOrigin& origin, int)
+QString TBarcodeObject2::GetEPL2Commands(const TPrintContext& context)
 {
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     return barcodecmd::Epl2(int(Kind()), (long long)PenWidthPixels(resolution, GetX()) + origin.X,
                             (long long)PenWidthPixels(resolution, GetY()) + origin.Y, GetRotationCode(),
                             PenWidthPixels(resolution, NominalModule()), Ratio(), PenWidthPixels(resolution, GetHeight()),
                             ShowText(), ParsedInput);
 }
 
-QString TBarcodeObject2::GetZPL2Commands(int)
+QString TBarcodeObject2::GetZPL2Commands(const TPrintContext& context)
 {
-    const int Z = Zpl2Resolution();
+    const int Z = context.Resolution;
     int h = PenWidthPixels(Z, GetHeight());
     if (ShowText())
         h -= std::abs(MmToDevice(Z, 1, FontHeight())) / 2;
@@ -900,8 +906,10 @@ QString TBarcodeObject2::GetZPL2Commands(int)
                             GetRotationCode(), PenWidthPixels(Z, NominalModule()), Ratio(), h, CheckSum(), ParsedInput);
 }
 
-QString TBarcodeObject2::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString&)
+QString TBarcodeObject2::GetPPLACommands(const TPrintContext& context, const QString&)
 {
+    const TPrintOrigin& origin = context.Origin;
+    const int mode = context.Mode;
     const TBarcodePrinterCode& c = PrinterCodeOf(int(Kind()));
     if (mode != 1 || !c.Ppla)
         return {};

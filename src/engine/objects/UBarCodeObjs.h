@@ -59,9 +59,9 @@ public:
     void ApplyFormat(bool repaint) override;
     void AssignFrom(TBasicObject& source) override;
     void PrepareForPrint(TScripting& scripting, TObjectLog* log) override;
-    QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
-    QString GetZPL2Commands(int mode) override;
-    QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
+    QString GetEPL2Commands(const TPrintContext& context) override;
+    QString GetZPL2Commands(const TPrintContext& context) override;
+    QString GetPPLACommands(const TPrintContext& context, const QString& graphicName) override;
     virtual int32_t GetFontHeightPx(int resolution, double factor) const;
 
     TPixelBarcode& Engine() { return *FEngine; }
@@ -146,9 +146,9 @@ public:
     void BeforeResize(double& dLeft, double& dTop, double& dRight, double& dBottom) override;
     void PrepareForPrint(TScripting& scripting, TObjectLog* log) override;
     void AddContextMenuItems(TContextMenu& menu) override;
-    QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
-    QString GetZPL2Commands(int mode) override;
-    QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
+    QString GetEPL2Commands(const TPrintContext& context) override;
+    QString GetZPL2Commands(const TPrintContext& context) override;
+    QString GetPPLACommands(const TPrintContext& context, const QString& graphicName) override;
 
     TBarcode& Engine() { return *FEngine; }
 

@@ -377,8 +377,10 @@ void TShapeObject::AssignFrom(TBasicObject& source)
     }
 }
 
-QString TShapeObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin, int)
+QString TShapeObject::GetEPL2Commands(const TPrintContext& context)
 {
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     // Every kind prints as its plain box; the fill is not printed.
     const long long x1 = PenWidthPixels(resolution, FBounds.Left) + origin.X;
     const long long y1 = PenWidthPixels(resolution, FBounds.Top) + origin.Y;
@@ -388,8 +390,10 @@ QString TShapeObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin
     return QStringLiteral("X%1,%2,%3,%4,%5\n").arg(DotsField(x1), DotsField(y1), DotsField(t), DotsField(x2), DotsField(y2));
 }
 
-QString TShapeObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString&)
+QString TShapeObject::GetPPLACommands(const TPrintContext& context, const QString&)
 {
+    const TPrintOrigin& origin = context.Origin;
+    const int mode = context.Mode;
     if (mode != 1 || IsEllipticKind())
         return {};
     TFloatRect r = FBounds;
@@ -578,8 +582,10 @@ void TTextObject::PrepareForPrint(TScripting& scripting, TObjectLog* log)
         log->LogChild(Text, ParsedText);
 }
 
-QString TTextObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode)
+QString TTextObject::GetEPL2Commands(const TPrintContext& context)
 {
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     const auto& fonts = resolution <= 203 ? kEplFonts203 : kEplFonts300;
     int font = 0; // index; font 1 when the size is below every point size
     for (int i = 0; i < int(fonts.size()); ++i)
@@ -627,13 +633,13 @@ QString TTextObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin,
                         EplQuoted(line));
     }
     if (BorderStyle != TPenStyle::psClear)
-        out += TShapeObject::GetEPL2Commands(resolution, origin, mode);
+        out += TShapeObject::GetEPL2Commands(context);
     return out;
 }
 
-QString TTextObject::GetZPL2Commands(int)
+QString TTextObject::GetZPL2Commands(const TPrintContext& context)
 {
-    const int Z = Zpl2Resolution();
+    const int Z = context.Resolution;
     const int x = PenWidthPixels(Z, FBounds.Left), y = PenWidthPixels(Z, FBounds.Top);
     const int w = PenWidthPixels(Z, GetWidth()), h = PenWidthPixels(Z, GetHeight());
     const int fh = std::max(1, std::abs(GetFontHeightPx(Z, 1.0)));
@@ -666,13 +672,14 @@ QString TTextObject::GetZPL2Commands(int)
     return out;
 }
 
-QString TTextObject::GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName)
+QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString& graphicName)
 {
-    if (mode != 1)
+    const TPrintOrigin& origin = context.Origin;
+    if (context.Mode != 1)
         return {};
     QString out;
     if (BorderStyle != TPenStyle::psClear)
-        out = TShapeObject::GetPPLACommands(resolution, origin, mode, graphicName);
+        out = TShapeObject::GetPPLACommands(context, graphicName);
 
     const QString rot = PplaTurnCode(int(Rotation));
 

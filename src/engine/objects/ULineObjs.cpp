@@ -148,8 +148,10 @@ void TLineObject::AddContextMenuItems(TContextMenu& menu)
     }
 }
 
-QString TLineObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin, int)
+QString TLineObject::GetEPL2Commands(const TPrintContext& context)
 {
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     if (LineType == TLineType::ltDiagonalLeft || LineType == TLineType::ltDiagonalRight)
         return {};
     const double t = DeviceToMm(Borderwidth, resolution);
@@ -171,8 +173,10 @@ QString TLineObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin,
              DotsField(PenWidthPixels(resolution, h)));
 }
 
-QString TLineObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString&)
+QString TLineObject::GetPPLACommands(const TPrintContext& context, const QString&)
 {
+    const TPrintOrigin& origin = context.Origin;
+    const int mode = context.Mode;
     if (mode != 1 || LineType == TLineType::ltDiagonalLeft || LineType == TLineType::ltDiagonalRight)
         return {};
     const double t = DeviceToMm(Borderwidth, ScreenResolution());

@@ -24,8 +24,8 @@ public:
     void ApplyFormat(bool repaint) override;
     void AssignFrom(TBasicObject& source) override;
     void AddContextMenuItems(TContextMenu& menu) override;
-    QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
-    QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
+    QString GetEPL2Commands(const TPrintContext& context) override;
+    QString GetPPLACommands(const TPrintContext& context, const QString& graphicName) override;
 
     TLineType LineType = TLineType::ltHorizontal;
 

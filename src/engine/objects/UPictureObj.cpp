@@ -326,8 +326,10 @@ void TPictureObject::AddContextMenuItems(TContextMenu& menu)
     });
 }
 
-QString TPictureObject::GetEPL2Commands(int resolution, const TPrintOrigin& origin, int)
+QString TPictureObject::GetEPL2Commands(const TPrintContext& context)
 {
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     if (!FPicture.HasGraphic())
         return {};
     const int w = MmToDevice(resolution, 1, GetWidth());
@@ -363,8 +365,10 @@ QString TPictureObject::GetEPL2Commands(int resolution, const TPrintOrigin& orig
     return plat::fromCp1252(out);
 }
 
-QString TPictureObject::GetPPLACommands(int, const TPrintOrigin& origin, int mode, const QString& graphicName)
+QString TPictureObject::GetPPLACommands(const TPrintContext& context, const QString& graphicName)
 {
+    const TPrintOrigin& origin = context.Origin;
+    const int mode = context.Mode;
     if (mode != 1 || !HasDrawable())
         return {};
     const double row = PplaRow(Body(), GetY(), GetHeight(), origin);

@@ -25,8 +25,8 @@ public:
     void AssignFrom(TBasicObject& source) override;
     void PrepareForPrint(TScripting& scripting, TObjectLog* log) override;
     void AddContextMenuItems(TContextMenu& menu) override;
-    QString GetEPL2Commands(int resolution, const TPrintOrigin& origin, int mode) override;
-    QString GetPPLACommands(int resolution, const TPrintOrigin& origin, int mode, const QString& graphicName) override;
+    QString GetEPL2Commands(const TPrintContext& context) override;
+    QString GetPPLACommands(const TPrintContext& context, const QString& graphicName) override;
 
     const TPicture& Picture() const { return FPicture; }
     void SetPicture(const TPicture& picture);

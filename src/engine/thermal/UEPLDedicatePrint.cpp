@@ -58,7 +58,7 @@ bool IsEplNativeObject(TBasicObject& object)
         return false;
     // A line answers no EPL2 command exactly when it is diagonal.
     if (cls == QLatin1String("TLineObject"))
-        return !object.GetEPL2Commands(203, ZeroOrigin(), 0).isEmpty();
+        return !object.GetEPL2Commands({203, ZeroOrigin(), 0}).isEmpty();
     return true;
 }
 
@@ -184,7 +184,7 @@ void TFrmEPLPrintDialog::SetValues(const TEPLPrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TEPLDedicatePrint::TEPLDedicatePrint(TThermalPrintServices services)
-    : TThermalDedicatePrint(std::move(services))
+    : TThermalDedicatePrint(std::move(services)), settings_(std::make_unique<TDialogThermalSettings<TFrmEPLPrintDialog>>())
 {
 }
 
@@ -192,7 +192,7 @@ TEPLDedicatePrint::~TEPLDedicatePrint() = default;
 
 bool TEPLDedicatePrint::Setup()
 {
-    const auto accepted = RunSettings(ownDialog_);
+    const auto accepted = RunSettings(*settings_);
     if (!accepted)
         return false;
     const TEPLPrintSettings& v = *accepted;
@@ -267,7 +267,7 @@ void TEPLDedicatePrint::PrintLabel(TLabelBody& body)
         if (jobMode_ == 2 || IsEplNativeObject(obj))
             // The objects' texts carry their line ends and graphic bytes
             // already; converting would strip them.
-            Write(obj.GetEPL2Commands(Resolution, origin_, 0), false);
+            Write(obj.GetEPL2Commands({Resolution, origin_, 0}), false);
         else
             writeGraphic(obj);
     }

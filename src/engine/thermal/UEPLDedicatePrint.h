@@ -71,7 +71,10 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override;
+    // Takes the settings from the source: the settings dialog unless
+    // another source was set.
     bool Setup() override;
+    void SetSettingsSource(std::unique_ptr<TThermalSettingsSource<TEPLPrintSettings>> source) { settings_ = std::move(source); }
 
     // Text to the job, with EPL2 command tokens converted when asked.
     virtual void Write(const QString& text, bool convert);
@@ -89,7 +92,7 @@ private:
     void resetOrigin(const TPage& page);
     void writeGraphic(TBasicObject& object);
 
-    std::unique_ptr<TFrmEPLPrintDialog> ownDialog_;
+    std::unique_ptr<TThermalSettingsSource<TEPLPrintSettings>> settings_;
     std::unique_ptr<TRawPrintJob> job_;
     const TPage* page_ = nullptr;
     int jobMode_ = 2;

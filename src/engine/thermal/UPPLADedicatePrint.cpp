@@ -57,7 +57,7 @@ bool kindWithoutPplaCode(int kind)
 bool isDiagonalLine(TBasicObject& o)
 {
     return o.ClassName() == QLatin1String("TLineObject") &&
-           o.GetPPLACommands(203, ZeroOrigin(), 1, QString()).isEmpty();
+           o.GetPPLACommands({203, ZeroOrigin(), 1}, QString()).isEmpty();
 }
 
 const TShapeObject* plainShape(const TBasicObject& o)
@@ -247,7 +247,7 @@ void TFrmPPLAPrintDialog::SetValues(const TPPLAPrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TPPLADedicatePrint::TPPLADedicatePrint(TThermalPrintServices services)
-    : TThermalDedicatePrint(std::move(services))
+    : TThermalDedicatePrint(std::move(services)), settings_(std::make_unique<TDialogThermalSettings<TFrmPPLAPrintDialog>>())
 {
 }
 
@@ -255,7 +255,7 @@ TPPLADedicatePrint::~TPPLADedicatePrint() = default;
 
 bool TPPLADedicatePrint::Setup()
 {
-    const auto accepted = RunSettings(ownDialog_);
+    const auto accepted = RunSettings(*settings_);
     if (!accepted)
         return false;
     const TPPLAPrintSettings& v = *accepted;
@@ -440,7 +440,7 @@ void TPPLADedicatePrint::PrintLabel(TLabelBody& body)
             else if (!dynamic_cast<TPictureObject*>(&o) && !PplaNeedsImage(o))
                 // Pictures and drawings exist only as stored images; one
                 // that was all white has nothing to place.
-                rowText_ += o.GetPPLACommands(Resolution, origin_, 1, QString());
+                rowText_ += o.GetPPLACommands({Resolution, origin_, 1}, QString());
         }
     } else {
         if (firstLabelPending_) {

@@ -89,7 +89,10 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override;
+    // Takes the settings from the source: the settings dialog unless
+    // another source was set.
     bool Setup() override;
+    void SetSettingsSource(std::unique_ptr<TThermalSettingsSource<TPPLAPrintSettings>> source) { settings_ = std::move(source); }
 
     // Text to the job; with convert, PPLA tokens become control bytes
     // ("<LF>" stays text).
@@ -117,7 +120,7 @@ private:
     TObjectRecord* firstInUse(const TBasicObject* owner);
     void abandon() noexcept;
 
-    std::unique_ptr<TFrmPPLAPrintDialog> ownDialog_;
+    std::unique_ptr<TThermalSettingsSource<TPPLAPrintSettings>> settings_;
     std::unique_ptr<TRawPrintJob> job_;
     const TPage* page_ = nullptr;
     double labelHeight_ = 0;

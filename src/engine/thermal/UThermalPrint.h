@@ -188,6 +188,48 @@ private:
     static inline Dialog* instance_ = nullptr;
 };
 
+// Where a target takes its settings from when a job is set up: the
+// settings dialog, or plain values a program or a test gives. Only the
+// dialog reads and writes a settings file, and only a source that shows a
+// dialog needs a widget application.
+template <class Settings>
+class TThermalSettingsSource {
+public:
+    virtual ~TThermalSettingsSource() = default;
+    // The values for the next job; nullopt when the user cancelled.
+    virtual std::optional<Settings> Take(const TThermalPrintServices& services) = 0;
+};
+
+// Plain values, used as they are (their printer list included).
+template <class Settings>
+class TFixedThermalSettings final : public TThermalSettingsSource<Settings> {
+public:
+    explicit TFixedThermalSettings(Settings values) : FValues(std::move(values)) {}
+    std::optional<Settings> Take(const TThermalPrintServices&) override { return FValues; }
+
+private:
+    Settings FValues;
+};
+
+// The settings dialog shown through the services: the program-wide
+// instance, or else this source's own, made on first use.
+template <class Dialog>
+class TDialogThermalSettings final
+    : public TThermalSettingsSource<decltype(std::declval<const Dialog&>().Values())> {
+public:
+    using Settings = decltype(std::declval<const Dialog&>().Values());
+    std::optional<Settings> Take(const TThermalPrintServices& services) override
+    {
+        Dialog& dialog = Dialog::ForSetup(FOwn, services.Printers ? services.Printers() : TRawPrinterList{});
+        if (!services.RunDialog || !services.RunDialog(dialog))
+            return std::nullopt;
+        return dialog.Values();
+    }
+
+private:
+    std::unique_ptr<Dialog> FOwn;
+};
+
 // The object drawn alone at (0, 0) on a white bitmap of its own size at the
 // resolution (sizes by the plain rounding rule). The object is put back in
 // place also when drawing fails. Logged as "Imprimindo " + class name under
@@ -218,19 +260,18 @@ public:
 protected:
     explicit TThermalDedicatePrint(TThermalPrintServices services);
 
-    // Shows the settings dialog; when it was closed with OK, hands its
-    // copies to the manager, takes its printer and gives its values
-    // (nullopt when it was not, or no dialog can be run).
-    template <class Dialog>
-    auto RunSettings(std::unique_ptr<Dialog>& own) -> std::optional<decltype(std::declval<const Dialog&>().Values())>
+    // Takes the settings from the source; when it gives them, hands their
+    // copies to the manager, takes their printer and gives them (nullopt
+    // when the user cancelled, or no dialog can be run).
+    template <class Settings>
+    std::optional<Settings> RunSettings(TThermalSettingsSource<Settings>& source)
     {
-        Dialog& dialog = Dialog::ForSetup(own, services_.Printers ? services_.Printers() : TRawPrinterList{});
-        if (!services_.RunDialog || !services_.RunDialog(dialog))
+        std::optional<Settings> values = source.Take(services_);
+        if (!values)
             return std::nullopt;
-        auto values = dialog.Values();
         if (Manager())
-            Manager()->SetCopies(values.Copies);
-        PrinterName = PrinterNameAt(values.Printers, values.PrinterIndex);
+            Manager()->SetCopies(values->Copies);
+        PrinterName = PrinterNameAt(values->Printers, values->PrinterIndex);
         return values;
     }
 

@@ -117,7 +117,7 @@ void TFrmZPL2PrintDialog::SetValues(const TZPL2PrintSettings& v)
 // ---------------------------------------------------------------- target
 
 TZPL2DedicatePrint::TZPL2DedicatePrint(TThermalPrintServices services)
-    : TThermalDedicatePrint(std::move(services))
+    : TThermalDedicatePrint(std::move(services)), settings_(std::make_unique<TDialogThermalSettings<TFrmZPL2PrintDialog>>())
 {
 }
 
@@ -125,12 +125,11 @@ TZPL2DedicatePrint::~TZPL2DedicatePrint() = default;
 
 bool TZPL2DedicatePrint::Setup()
 {
-    const auto accepted = RunSettings(ownDialog_);
+    const auto accepted = RunSettings(*settings_);
     if (!accepted)
         return false;
     const TZPL2PrintSettings& v = *accepted;
-    // The resolution stays for later ZPL II jobs and the objects' commands.
-    SetZpl2Resolution(DpiFromText(v.DpiText));
+    Resolution = DpiFromText(v.DpiText);
     Native = !v.PrintAsImages;
     Compress = v.Compress;
     Speed = v.Speed();
@@ -145,7 +144,6 @@ void TZPL2DedicatePrint::StartJob()
     templateAvailable_ = false;
     column_ = 0;
     labelsPrinted_ = 0;
-    resolution_ = Zpl2Resolution();
     stored_.clear();
     storedIndex_.clear();
     job_ = std::make_unique<TRawPrintJob>(services_.NewTransport());
@@ -156,7 +154,7 @@ void TZPL2DedicatePrint::PrintLabel(TLabelBody& body)
 {
     TBaseDedicatePrint::PrintLabel(body);
     const TPage& page = body.Document().Page();
-    const int Z = resolution_;
+    const int Z = Resolution;
     if (templatePending_) {
         templateAvailable_ = false;
         job_->StartPage();
@@ -198,7 +196,7 @@ void TZPL2DedicatePrint::SendTemplate(TLabelBody& body)
 {
     const TPage& page = body.Document().Page();
     TPrintManager* pm = Manager();
-    const int Z = resolution_;
+    const int Z = Resolution;
     // The label length is the first parameter of ^LL.
     Write(QStringLiteral("^XA\r\n^LL") + num(PenWidthPixels(Z, page.GetLabelHeight())) + QStringLiteral("\r\n^PR") +
           num(Speed) + QLatin1Char(',') + num(Speed) + QStringLiteral("\r\n^XZ\r\n"));
@@ -253,9 +251,9 @@ QString TZPL2DedicatePrint::ObjectCommand(TBasicObject& object)
 {
     if (!IsZpl2DynamicObject(object))
         return {};
-    const int Z = resolution_;
+    const int Z = Resolution;
     if (Native && (isTextObject(object) || isBarcodeObject(object)))
-        return object.GetZPL2Commands(1);
+        return object.GetZPL2Commands({Resolution, {}, 1});
 
     TPrintManager* pm = Manager();
     int x = PenWidthPixels(Z, object.GetX());

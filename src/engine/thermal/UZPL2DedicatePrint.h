@@ -73,7 +73,10 @@ public:
     void StartJob() override;
     void EndJob() override;
     int LabelDone() override { return 0; }
+    // Takes the settings from the source: the settings dialog unless
+    // another source was set.
     bool Setup() override;
+    void SetSettingsSource(std::unique_ptr<TThermalSettingsSource<TZPL2PrintSettings>> source) { settings_ = std::move(source); }
 
     // Writes the text unchanged to the job.
     virtual void Write(const QString& text);
@@ -83,6 +86,7 @@ public:
     bool Native = false;
     bool Compress = true;
     int Speed = 2;
+    int Resolution = 203;
 
     const TZPL2InfoPrintedImgArray& StoredGraphics() const { return stored_; }
 
@@ -95,14 +99,13 @@ private:
     void WriteDeletions();
     void abandon() noexcept;
 
-    std::unique_ptr<TFrmZPL2PrintDialog> ownDialog_;
+    std::unique_ptr<TThermalSettingsSource<TZPL2PrintSettings>> settings_;
     std::unique_ptr<TRawPrintJob> job_;
     bool templatePending_ = false;
     bool templateAvailable_ = false;
     int column_ = 0;
     int homeX_ = 0;
     int homeY_ = 0;
-    int resolution_ = 203;
     // The static layer of one label, unturned: the background every
     // dynamic object's graphic is cut from.
     QImage labelTemplate_;
