@@ -1,0 +1,260 @@
+// The designer as a user drives it on a real X server: its shortcuts,
+// the palette drop, dragging objects, typing in the zoom box, the close
+// question, the start page and a connect to the embedded sample database.
+
+#include "MessageBox.h"
+#include "TestSupport.h"
+#include "UActionCatalog.h"
+#include "UBarCodeObjs.h"
+#include "UBasicObjs.h"
+#include "UConst.h"
+#include "UDesignerWindows.h"
+#include "UFraEditor.h"
+#include "UFraSplash.h"
+#include "UFrmConnections.h"
+#include "UFrmMain.h"
+#include "ULabel.h"
+#include "UMainDataModule.h"
+#include "UPageView.h"
+#include "UResultsetMan.h"
+#include "USettings.h"
+#include "UUIHandler.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DesignerInputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // A first run in a private user folder: the seed (sample database,
+        // its saved connection and driver) is copied in.
+        static QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        InitializeProgramValues();
+        RegisterObjectClasses();
+    }
+
+    void SetUp() override
+    {
+        previous = plat::setMessageBoxHandler(boxes);
+        windows = std::make_unique<TDesignerWindows>(&InitSettings());
+        main().resize(1000, 700);
+        main().show();
+        main().ShowStartPage();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+        main().activateWindow();
+        QTest::qWait(50);
+    }
+
+    void TearDown() override
+    {
+        module().SetModified(false);
+        module().CloseFile();
+        windows.reset();
+        plat::setMessageBoxHandler(previous);
+    }
+
+    TFrmMain& main() { return windows->FrmMain(); }
+    TMainDataModule& module() { return windows->Module(); }
+    TPageView& page() { return *main().Editor()->PageView(); }
+    TLabelBody& body() { return module().Label()->Body(); }
+
+    void newLabel()
+    {
+        ASSERT_TRUE(module().Trigger(TActionId::ActionNewFile));
+        ASSERT_NE(main().Editor(), nullptr);
+        QTest::qWait(50);
+    }
+
+    // What a drag from the palette leaves on the page.
+    void dropOnPage(const QString& cls, const QString& caption, QPoint at)
+    {
+        const std::unique_ptr<QMimeData> mime = PaletteMimeData({cls, caption});
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page(), &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&page(), &drop);
+    }
+
+    std::shared_ptr<plat::ScriptedMessageBoxHandler> boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
+    std::shared_ptr<plat::MessageBoxHandler> previous;
+    std::unique_ptr<TDesignerWindows> windows;
+};
+
+} // namespace
+
+TEST_F(DesignerInputTest, CtrlNWorksOnTheStartPage)
+{
+    ASSERT_EQ(main().Editor(), nullptr);
+    QTest::keyClick(&main(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_NE(main().Editor(), nullptr);
+    EXPECT_TRUE(module().HasState(anLabelOpen));
+}
+
+TEST_F(DesignerInputTest, PaletteDropCreatesTheObjectAtTheDropPoint)
+{
+    newLabel();
+    const QPoint at(120, 90);
+    dropOnPage(QStringLiteral("TBarcodeObject2"), QStringLiteral("Código de Barras"), at);
+    ASSERT_EQ(body().Count(), 1);
+    TBasicObject* o = body().GetObject(0);
+    EXPECT_NE(dynamic_cast<TBarcodeObject2*>(o), nullptr);
+    const QPoint corner = body().MmToScreen(o->GetX(), o->GetY());
+    EXPECT_LE((corner - at).manhattanLength(), 2) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(module().IsEnabled(TActionId::ActionUndo));
+
+    // A field button names the field of the new object.
+    dropOnPage(QStringLiteral("TFieldObject"), QStringLiteral("DESCRICAO"), QPoint(200, 200));
+    ASSERT_EQ(body().Count(), 2);
+    auto* field = dynamic_cast<TFieldObject*>(body().GetObject(1));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->Text.contains(QStringLiteral("DESCRICAO"))) << field->Text.toStdString();
+}
+
+TEST_F(DesignerInputTest, RotationKeysArriveAsTheShiftedCharacters)
+{
+    newLabel();
+    dropOnPage(QStringLiteral("TBarcodeObject2"), QString(), QPoint(100, 100));
+    auto* bc = dynamic_cast<TBarcodeObject2*>(body().GetObject(0));
+    ASSERT_NE(bc, nullptr);
+    auto& sel = module().Surface()->Selection();
+    sel.Clear();
+    sel.Add(bc);
+    page().setFocus();
+    // On X11 Shift+0 reaches the program as Shift with ")", and so on.
+    const struct {
+        Qt::Key key;
+        float angle;
+    } keys[] = {{Qt::Key_ParenLeft, 90}, {Qt::Key_Asterisk, 180}, {Qt::Key_Ampersand, 270}, {Qt::Key_ParenRight, 0}};
+    for (const auto& k : keys) {
+        QTest::keyClick(&page(), k.key, Qt::ShiftModifier);
+        EXPECT_FLOAT_EQ(bc->Angle(), k.angle) << k.key;
+    }
+    // The digit form works as well.
+    QTest::keyClick(&page(), Qt::Key_9, Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(bc->Angle(), 90);
+}
+
+TEST_F(DesignerInputTest, MouseDragMovesTheObject)
+{
+    newLabel();
+    dropOnPage(QStringLiteral("TShapeObject"), QString(), QPoint(60, 60));
+    TBasicObject* o = body().GetObject(0);
+    const double x0 = o->GetX(), y0 = o->GetY();
+    const QPoint grab = body().MmToScreen(o->GetX() + o->GetWidth() / 2, o->GetY() + o->GetHeight() / 2);
+    QTest::mousePress(&page(), Qt::LeftButton, Qt::NoModifier, grab);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(&page(), grab + QPoint(4 * i, 3 * i));
+    QTest::mouseRelease(&page(), Qt::LeftButton, Qt::NoModifier, grab + QPoint(40, 30));
+    const double mmPerPixel = kMmPerInch / ScreenResolution();
+    EXPECT_NEAR(o->GetX() - x0, 40 * mmPerPixel, 0.5);
+    EXPECT_NEAR(o->GetY() - y0, 30 * mmPerPixel, 0.5);
+    EXPECT_TRUE(main().StatusText(1).startsWith(QStringLiteral("X: ")));
+    // One undo step brings it back.
+    ASSERT_TRUE(module().Trigger(TActionId::ActionUndo));
+    EXPECT_NEAR(body().GetObject(0)->GetX(), x0, 0.01);
+}
+
+TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
+{
+    newLabel();
+    dropOnPage(QStringLiteral("TShapeObject"), QString(), QPoint(60, 60));
+    auto& sel = module().Surface()->Selection();
+    sel.Clear();
+    sel.Add(body().GetObject(0));
+    const double x0 = body().GetObject(0)->GetX();
+    QLineEdit* zoom = main().Editor()->ZoomBox()->lineEdit();
+    zoom->setFocus();
+    QTest::qWait(20);
+    QTest::keyClick(zoom, Qt::Key_Delete);
+    QTest::keyClick(zoom, Qt::Key_Left);
+    QTest::keyClick(zoom, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(zoom, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(body().Count(), 1);
+    EXPECT_DOUBLE_EQ(body().GetObject(0)->GetX(), x0);
+    EXPECT_TRUE(module().HasState(anClipboardEmpty));
+
+    // The same keys on the page act on the selection.
+    page().setFocus();
+    QTest::keyClick(&page(), Qt::Key_Right);
+    EXPECT_GT(body().GetObject(0)->GetX(), x0);
+    QTest::keyClick(&page(), Qt::Key_Delete);
+    EXPECT_EQ(body().Count(), 0);
+}
+
+TEST_F(DesignerInputTest, ClosingAskedAboutUnsavedChangesAndRefusedWhilePrinting)
+{
+    newLabel();
+    ASSERT_TRUE(module().Modified());
+    boxes->answers = {plat::IDCANCEL};
+    EXPECT_FALSE(main().close());
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].text, QString::fromUtf8(kExitPrompt));
+    EXPECT_EQ(boxes->shown[0].flags & 0xF, plat::MB_YESNOCANCEL);
+    EXPECT_EQ(boxes->shown[0].flags & 0xF00, plat::MB_DEFBUTTON3);
+    EXPECT_TRUE(main().isVisible());
+
+    // While a print runs the window stays, without a question.
+    module().SetNeedsState(module().NeedsState() | anPrinting);
+    EXPECT_FALSE(main().close());
+    EXPECT_EQ(boxes->shown.size(), 1u);
+    EXPECT_TRUE(module().Printing()); // the print keeps its bit
+    module().SetNeedsState(module().NeedsState() & ~anPrinting);
+
+    boxes->answers = {plat::IDNO};
+    EXPECT_TRUE(main().close());
+}
+
+TEST_F(DesignerInputTest, AClickOnARecentRowOpensTheLabel)
+{
+    newLabel();
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("prateleira.lfx"));
+    ASSERT_TRUE(module().SaveLabelFile(path));
+    ASSERT_TRUE(module().CloseFile());
+    QTest::qWait(50);
+    TFraSplash* start = main().Splash();
+    ASSERT_NE(start, nullptr);
+    const std::vector<QLabel*> rows = start->RecentLabels();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0]->text(), QStringLiteral("prateleira.lfx"));
+    QTest::mouseClick(rows[0], Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QTest::qWait(50);
+    ASSERT_NE(main().Editor(), nullptr);
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("prateleira.lfx - Ravuna Etiquetas"));
+}
+
+TEST_F(DesignerInputTest, TheSavedConnectionReachesTheSampleDatabase)
+{
+    newLabel();
+    TFrmConnections& w = windows->FrmConnections();
+    ASSERT_GE(w.cboConnections->count(), 2) << "the seed connection is missing";
+    w.cboConnections->setCurrentIndex(w.cboConnections->findText(QStringLiteral("Banco Local")));
+    w.btnConnectClick();
+    ASSERT_TRUE(module().MainConnection().Connected()) << boxes->shown.back().text.toStdString();
+    EXPECT_EQ(boxes->shown.back().text, QStringLiteral("Conectado ao banco de dados."));
+    EXPECT_TRUE(module().HasState(anConnected));
+
+    module().QueryBuilder()->SetQueryText(QStringLiteral("SELECT ID, CODIGO, DESCRICAO FROM PRODUTOS ORDER BY ID"));
+    module().ExecSQL();
+    const TPaletteCategory* fields = main().Editor()->PaletteModel().Find(QString::fromUtf8(kFieldCategory));
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->Items.size(), 3u);
+    EXPECT_EQ(fields->Items[2].Caption.toUpper(), QStringLiteral("DESCRICAO"));
+    EXPECT_NE(main().Editor()->Palette()->Button(fields->Items[2].Caption), nullptr);
+
+    module().Disconnect();
+    EXPECT_TRUE(main().Editor()->PaletteModel().Find(QString::fromUtf8(kFieldCategory))->Items.empty());
+}
