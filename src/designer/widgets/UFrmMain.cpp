@@ -72,18 +72,6 @@ void TFrmMain::SetModule(TMainDataModule* module)
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
-    // Shift with a digit arrives on X11 as the shifted character of the
-    // layout: the rotation keys answer to both forms.
-    const std::pair<A, Qt::Key> shifted[] = {{A::ActionRotateZero, Qt::Key_ParenRight},
-                                             {A::ActionRotate90, Qt::Key_ParenLeft},
-                                             {A::ActionRotate180, Qt::Key_Asterisk},
-                                             {A::ActionRotate270, Qt::Key_Ampersand}};
-    for (const auto& [id, key] : shifted) {
-        QAction* a = actions.Action(id);
-        QList<QKeySequence> keys = a->shortcuts();
-        keys << QKeySequence(Qt::ShiftModifier | key) << QKeySequence(key);
-        a->setShortcuts(keys);
-    }
     // Images the icon theme lacks under the catalogue's names.
     const std::pair<A, const char*> substitutes[] = {{A::ActionPageSettings, "page-simple"},
                                                      {A::ActionAlignToGrid, "show-grid"},

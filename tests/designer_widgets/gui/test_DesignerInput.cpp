@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,20 @@ protected:
         QApplication::sendEvent(&page(), &drop);
     }
 
+    // Types keys through the X server when xdotool is there, else as Qt
+    // key events to the focused widget.
+    static void typeKeys(std::initializer_list<std::tuple<const char*, Qt::Key, Qt::KeyboardModifiers>> keys)
+    {
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        for (const auto& [xname, key, mods] : keys) {
+            if (!xdotool.isEmpty())
+                QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(xname)});
+            else
+                QTest::keyClick(QApplication::focusWidget(), key, mods);
+            QTest::qWait(60);
+        }
+    }
+
     std::shared_ptr<plat::ScriptedMessageBoxHandler> boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
     std::shared_ptr<plat::MessageBoxHandler> previous;
     std::unique_ptr<TDesignerWindows> windows;
@@ -123,28 +139,29 @@ TEST_F(DesignerInputTest, PaletteDropCreatesTheObjectAtTheDropPoint)
     EXPECT_TRUE(field->Text.contains(QStringLiteral("DESCRICAO"))) << field->Text.toStdString();
 }
 
-TEST_F(DesignerInputTest, RotationKeysArriveAsTheShiftedCharacters)
+// The rotation keys as the X server itself sends them (XTEST): Shift with
+// a digit reaches the program as the layout's shifted character, and the
+// platform's key translation must still find the digit shortcut.
+TEST_F(DesignerInputTest, RotationKeysFromTheXServer)
 {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
     newLabel();
     dropOnPage(QStringLiteral("TBarcodeObject2"), QString(), QPoint(100, 100));
     auto* bc = dynamic_cast<TBarcodeObject2*>(body().GetObject(0));
     ASSERT_NE(bc, nullptr);
-    auto& sel = module().Surface()->Selection();
-    sel.Clear();
-    sel.Add(bc);
+    module().Surface()->Selection().Clear();
+    module().Surface()->Selection().Add(bc);
+    main().activateWindow();
     page().setFocus();
-    // On X11 Shift+0 reaches the program as Shift with ")", and so on.
-    const struct {
-        Qt::Key key;
-        float angle;
-    } keys[] = {{Qt::Key_ParenLeft, 90}, {Qt::Key_Asterisk, 180}, {Qt::Key_Ampersand, 270}, {Qt::Key_ParenRight, 0}};
-    for (const auto& k : keys) {
-        QTest::keyClick(&page(), k.key, Qt::ShiftModifier);
-        EXPECT_FLOAT_EQ(bc->Angle(), k.angle) << k.key;
+    QTest::qWait(100);
+    const std::pair<const char*, float> keys[] = {{"shift+9", 90}, {"shift+8", 180}, {"shift+7", 270}, {"shift+0", 0}};
+    for (const auto& [key, angle] : keys) {
+        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)}), 0);
+        QTest::qWait(100);
+        EXPECT_FLOAT_EQ(bc->Angle(), angle) << key;
     }
-    // The digit form works as well.
-    QTest::keyClick(&page(), Qt::Key_9, Qt::ShiftModifier);
-    EXPECT_FLOAT_EQ(bc->Angle(), 90);
 }
 
 TEST_F(DesignerInputTest, MouseDragMovesTheObject)
@@ -154,10 +171,28 @@ TEST_F(DesignerInputTest, MouseDragMovesTheObject)
     TBasicObject* o = body().GetObject(0);
     const double x0 = o->GetX(), y0 = o->GetY();
     const QPoint grab = body().MmToScreen(o->GetX() + o->GetWidth() / 2, o->GetY() + o->GetHeight() / 2);
-    QTest::mousePress(&page(), Qt::LeftButton, Qt::NoModifier, grab);
-    for (int i = 1; i <= 10; ++i)
-        QTest::mouseMove(&page(), grab + QPoint(4 * i, 3 * i));
-    QTest::mouseRelease(&page(), Qt::LeftButton, Qt::NoModifier, grab + QPoint(40, 30));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!xdotool.isEmpty()) {
+        // The pointer itself, through the X server.
+        const auto xdo = [&](QStringList args) {
+            QProcess::execute(xdotool, args);
+            QTest::qWait(30);
+        };
+        const auto at = [&](QPoint local) {
+            const QPoint g = page().mapToGlobal(local);
+            return QStringList{QStringLiteral("mousemove"), QString::number(g.x()), QString::number(g.y())};
+        };
+        xdo(at(grab));
+        xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int i = 1; i <= 10; ++i)
+            xdo(at(grab + QPoint(4 * i, 3 * i)));
+        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    } else {
+        QTest::mousePress(&page(), Qt::LeftButton, Qt::NoModifier, grab);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(&page(), grab + QPoint(4 * i, 3 * i));
+        QTest::mouseRelease(&page(), Qt::LeftButton, Qt::NoModifier, grab + QPoint(40, 30));
+    }
     const double mmPerPixel = kMmPerInch / ScreenResolution();
     EXPECT_NEAR(o->GetX() - x0, 40 * mmPerPixel, 0.5);
     EXPECT_NEAR(o->GetY() - y0, 30 * mmPerPixel, 0.5);
@@ -175,22 +210,24 @@ TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
     sel.Clear();
     sel.Add(body().GetObject(0));
     const double x0 = body().GetObject(0)->GetX();
-    QLineEdit* zoom = main().Editor()->ZoomBox()->lineEdit();
+    QComboBox* zoom = main().Editor()->ZoomBox();
     zoom->setFocus();
     QTest::qWait(20);
-    QTest::keyClick(zoom, Qt::Key_Delete);
-    QTest::keyClick(zoom, Qt::Key_Left);
-    QTest::keyClick(zoom, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(zoom, Qt::Key_X, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::focusWidget() == zoom || QApplication::focusWidget() == zoom->lineEdit());
+    typeKeys({{"Delete", Qt::Key_Delete, Qt::NoModifier},
+              {"Left", Qt::Key_Left, Qt::NoModifier},
+              {"ctrl+c", Qt::Key_C, Qt::ControlModifier},
+              {"ctrl+x", Qt::Key_X, Qt::ControlModifier}});
     EXPECT_EQ(body().Count(), 1);
     EXPECT_DOUBLE_EQ(body().GetObject(0)->GetX(), x0);
     EXPECT_TRUE(module().HasState(anClipboardEmpty));
 
     // The same keys on the page act on the selection.
     page().setFocus();
-    QTest::keyClick(&page(), Qt::Key_Right);
+    QTest::qWait(20);
+    typeKeys({{"Right", Qt::Key_Right, Qt::NoModifier}});
     EXPECT_GT(body().GetObject(0)->GetX(), x0);
-    QTest::keyClick(&page(), Qt::Key_Delete);
+    typeKeys({{"Delete", Qt::Key_Delete, Qt::NoModifier}});
     EXPECT_EQ(body().Count(), 0);
 }
 
