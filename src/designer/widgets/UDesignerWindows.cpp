@@ -1,6 +1,9 @@
 #include "UDesignerWindows.h"
 
+#include "UBasicObjs.h"
 #include "UCoClasses.h"
+#include "UConst.h"
+#include "UPortugueseButtons.h"
 #include "UFraEditor.h"
 #include "UFraSplash.h"
 #include "UFrmConDrivers.h"
@@ -17,8 +20,23 @@
 #include "UResultsetMan.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
 #include <QFileDialog>
 #include <QMenu>
+
+void PrepareDesignerProgram()
+{
+    // Without a desktop theme (a bare X session) the icons still come from
+    // the installed theme.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    static TPortugueseButtons buttons;
+    QCoreApplication::installTranslator(&buttons);
+    InitializeProgramValues();
+    RegisterObjectClasses();
+}
 
 TDesignerWindows::TDesignerWindows(TSettings* settings)
     : FSettings(settings)

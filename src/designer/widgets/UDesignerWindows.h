@@ -18,6 +18,11 @@ class TMainDataModule;
 class TQtPrintDialog;
 class TSettings;
 
+// What the program does once its application exists and before any
+// window: icon theme, Portuguese button texts, the values fixed at start
+// and the object classes.
+void PrepareDesignerProgram();
+
 class TDesignerWindows : public THeadlessDesignerUi {
 public:
     explicit TDesignerWindows(TSettings* settings);

@@ -1,5 +1,7 @@
 #include "UPageView.h"
 
+#include "UMainDataModule.h"
+
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QLineEdit>
@@ -25,24 +27,6 @@ bool PaletteDragFromMime(const QMimeData* mime, TPaletteDrag& item)
     item.ClassName = nl < 0 ? text : text.left(nl);
     item.Caption = nl < 0 ? QString() : text.mid(nl + 1);
     return !item.ClassName.isEmpty();
-}
-
-TShiftState ShiftStateOf(Qt::KeyboardModifiers m, Qt::MouseButtons b)
-{
-    TShiftState s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= ssShift;
-    if (m & Qt::AltModifier)
-        s |= ssAlt;
-    if (m & Qt::ControlModifier)
-        s |= ssCtrl;
-    if (b & Qt::LeftButton)
-        s |= ssLeft;
-    if (b & Qt::RightButton)
-        s |= ssRight;
-    if (b & Qt::MiddleButton)
-        s |= ssMiddle;
-    return s;
 }
 
 namespace {

@@ -17,8 +17,6 @@ class QMimeData;
 std::unique_ptr<QMimeData> PaletteMimeData(const TPaletteDrag& item);
 bool PaletteDragFromMime(const QMimeData* mime, TPaletteDrag& item);
 
-TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
-
 class TPageView : public QWidget, public TPageImageLink {
     Q_OBJECT
 public:

@@ -14,7 +14,6 @@
 #include "UFrmUpdateSettings.h"
 #include "ULabel.h"
 #include "UMainDataModule.h"
-#include "UPortugueseButtons.h"
 #include "USettings.h"
 #include "UUIHandler.h"
 
@@ -70,11 +69,7 @@ int main(int argc, char** argv)
     QDir().mkpath(gOut);
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-    QIcon::setThemeName(QStringLiteral("breeze"));
-    TPortugueseButtons buttons;
-    QApplication::installTranslator(&buttons);
-    InitializeProgramValues();
-    RegisterObjectClasses();
+    PrepareDesignerProgram();
     TSettings& settings = InitSettings();
 
     TDesignerWindows windows(&settings);
