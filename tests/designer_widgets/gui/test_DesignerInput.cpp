@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,34 @@ protected:
         }
     }
 
+    // A left-button drag in ten steps, with the X server's own pointer
+    // when xdotool is there.
+    static void dragPointer(QWidget& w, QPoint from, QPoint to)
+    {
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        const auto step = [&](int i) { return from + (to - from) * i / 10; };
+        if (xdotool.isEmpty()) {
+            QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, from);
+            for (int i = 1; i <= 10; ++i)
+                QTest::mouseMove(&w, step(i));
+            QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, to);
+            return;
+        }
+        const auto xdo = [&](QStringList args) {
+            QProcess::execute(xdotool, args);
+            QTest::qWait(30);
+        };
+        const auto at = [&](QPoint local) {
+            const QPoint g = w.mapToGlobal(local);
+            return QStringList{QStringLiteral("mousemove"), QString::number(g.x()), QString::number(g.y())};
+        };
+        xdo(at(from));
+        xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int i = 1; i <= 10; ++i)
+            xdo(at(step(i)));
+        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
     std::shared_ptr<plat::ScriptedMessageBoxHandler> boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
     std::shared_ptr<plat::MessageBoxHandler> previous;
     std::unique_ptr<TDesignerWindows> windows;
@@ -117,6 +147,25 @@ TEST_F(DesignerInputTest, CtrlNWorksOnTheStartPage)
     QTest::keyClick(&main(), Qt::Key_N, Qt::ControlModifier);
     ASSERT_NE(main().Editor(), nullptr);
     EXPECT_TRUE(module().HasState(anLabelOpen));
+}
+
+TEST_F(DesignerInputTest, TheEditorsOwnCloseButtonBringsBackTheStartPage)
+{
+    newLabel();
+    module().SetModified(false);
+    QToolButton* close = nullptr;
+    for (QToolBar* bar : main().Editor()->ControlBar()->Bars())
+        if (QWidget* w = bar->widgetForAction(module().Actions().Action(TActionId::ActionCloseFile)))
+            close = qobject_cast<QToolButton*>(w);
+    ASSERT_NE(close, nullptr);
+    // The button's own editor goes away while the button handles the click.
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(main().Editor(), nullptr);
+    ASSERT_NE(main().Splash(), nullptr);
+    EXPECT_TRUE(main().Splash()->isVisible());
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Ravuna Etiquetas"));
+    EXPECT_TRUE(module().HasState(anNoLabel));
 }
 
 TEST_F(DesignerInputTest, PaletteDropCreatesTheObjectAtTheDropPoint)
@@ -171,28 +220,7 @@ TEST_F(DesignerInputTest, MouseDragMovesTheObject)
     TBasicObject* o = body().GetObject(0);
     const double x0 = o->GetX(), y0 = o->GetY();
     const QPoint grab = body().MmToScreen(o->GetX() + o->GetWidth() / 2, o->GetY() + o->GetHeight() / 2);
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (!xdotool.isEmpty()) {
-        // The pointer itself, through the X server.
-        const auto xdo = [&](QStringList args) {
-            QProcess::execute(xdotool, args);
-            QTest::qWait(30);
-        };
-        const auto at = [&](QPoint local) {
-            const QPoint g = page().mapToGlobal(local);
-            return QStringList{QStringLiteral("mousemove"), QString::number(g.x()), QString::number(g.y())};
-        };
-        xdo(at(grab));
-        xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
-        for (int i = 1; i <= 10; ++i)
-            xdo(at(grab + QPoint(4 * i, 3 * i)));
-        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-    } else {
-        QTest::mousePress(&page(), Qt::LeftButton, Qt::NoModifier, grab);
-        for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(&page(), grab + QPoint(4 * i, 3 * i));
-        QTest::mouseRelease(&page(), Qt::LeftButton, Qt::NoModifier, grab + QPoint(40, 30));
-    }
+    dragPointer(page(), grab, grab + QPoint(40, 30));
     const double mmPerPixel = kMmPerInch / ScreenResolution();
     EXPECT_NEAR(o->GetX() - x0, 40 * mmPerPixel, 0.5);
     EXPECT_NEAR(o->GetY() - y0, 30 * mmPerPixel, 0.5);
@@ -200,6 +228,31 @@ TEST_F(DesignerInputTest, MouseDragMovesTheObject)
     // One undo step brings it back.
     ASSERT_TRUE(module().Trigger(TActionId::ActionUndo));
     EXPECT_NEAR(body().GetObject(0)->GetX(), x0, 0.01);
+}
+
+TEST_F(DesignerInputTest, DraggingAToolBarStoresThePositionsAtOnce)
+{
+    newLabel();
+    TControlBar& bars = *main().Editor()->ControlBar();
+    QToolBar* undo = bars.Bars()[2];
+    const QPoint before = undo->pos();
+    // The grip is the bar's first widget.
+    QWidget* grip = undo->widgetForAction(undo->actions().first());
+    ASSERT_NE(grip, nullptr);
+    const QPoint from = grip->mapTo(&bars, QPoint(4, grip->height() / 2));
+    dragPointer(bars, from, from + QPoint(60, bars.RowHeight()));
+    EXPECT_NE(undo->pos(), before);
+    InitSettings().SelectSection();
+    const QString stored = InitSettings().ReadString(QStringLiteral("toolbar-pos"));
+    EXPECT_EQ(stored, FormatToolbarPositions(bars.Positions()));
+    EXPECT_EQ(ParseToolbarPositions(stored)[2], undo->pos());
+
+    // The next editor puts the bars where they were left.
+    module().SetModified(false);
+    ASSERT_TRUE(module().CloseFile());
+    newLabel();
+    EXPECT_EQ(main().Editor()->ControlBar()->Bars()[2]->pos(), ParseToolbarPositions(stored)[2]);
+    InitSettings().WriteString(QStringLiteral("toolbar-pos"), QString());
 }
 
 TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
