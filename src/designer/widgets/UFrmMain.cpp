@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 
@@ -72,6 +73,20 @@ void TFrmMain::SetModule(TMainDataModule* module)
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
+    // The paste key pastes at the label's origin, the menu item and the
+    // button at the pointer: the key gets a shortcut of its own, and the
+    // action only shows it.
+    QAction* paste = actions.Action(A::ActionObjPaste);
+    const QKeySequence pasteKey = paste->shortcut();
+    paste->setShortcut(QKeySequence());
+    paste->setToolTip(QString(paste->text()).remove(QLatin1Char('&')));
+    paste->setText(paste->text() + QLatin1Char('\t') + pasteKey.toString(QKeySequence::NativeText));
+    auto* pasteShortcut = new QShortcut(pasteKey, this);
+    connect(pasteShortcut, &QShortcut::activated, this, [this, paste] {
+        if (paste->isEnabled())
+            FModule->ObjPaste(TPasteOrigin::Shortcut);
+    });
+
     // Images the icon theme lacks under the catalogue's names.
     const std::pair<A, const char*> substitutes[] = {{A::ActionPageSettings, "page-simple"},
                                                      {A::ActionAlignToGrid, "show-grid"},

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -282,6 +283,29 @@ TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
     EXPECT_GT(body().GetObject(0)->GetX(), x0);
     typeKeys({{"Delete", Qt::Key_Delete, Qt::NoModifier}});
     EXPECT_EQ(body().Count(), 0);
+}
+
+TEST_F(DesignerInputTest, ThePasteKeyPastesAtTheOriginAndTheMenuAtThePointer)
+{
+    newLabel();
+    dropOnPage(QStringLiteral("TShapeObject"), QString(), QPoint(150, 120));
+    auto& sel = module().Surface()->Selection();
+    sel.Clear();
+    sel.Add(body().GetObject(0));
+    page().setFocus();
+    QTest::qWait(20);
+    typeKeys({{"ctrl+c", Qt::Key_C, Qt::ControlModifier}, {"ctrl+v", Qt::Key_V, Qt::ControlModifier}});
+    ASSERT_EQ(body().Count(), 2);
+    EXPECT_NEAR(body().GetObject(1)->GetX(), 0.0, 0.01);
+    EXPECT_NEAR(body().GetObject(1)->GetY(), 0.0, 0.01);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(80, 70), page().mapToGlobal(QPointF(80, 70)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&page(), &move);
+    module().Actions().Action(TActionId::ActionObjPaste)->trigger(); // the menu item
+    ASSERT_EQ(body().Count(), 3);
+    const QPoint corner = body().MmToScreen(body().GetObject(2)->GetX(), body().GetObject(2)->GetY());
+    EXPECT_LE((corner - QPoint(80, 70)).manhattanLength(), 3) << corner.x() << "," << corner.y();
 }
 
 TEST_F(DesignerInputTest, ClosingAskedAboutUnsavedChangesAndRefusedWhilePrinting)
