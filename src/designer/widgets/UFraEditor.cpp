@@ -200,8 +200,11 @@ bool TControlBar::eventFilter(QObject* watched, QEvent* event)
     auto* bar = grip ? qobject_cast<QToolBar*>(grip->property("bar").value<QObject*>()) : nullptr;
     if (!bar)
         return QWidget::eventFilter(watched, event);
+    const QEvent::Type t = event->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
     auto* me = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (t) {
     case QEvent::MouseButtonPress:
         if (me->button() == Qt::LeftButton) {
             FDragging = bar;
