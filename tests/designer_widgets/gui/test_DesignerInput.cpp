@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
@@ -33,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -91,6 +94,17 @@ protected:
         ASSERT_TRUE(move.isAccepted());
         QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&page(), &drop);
+    }
+
+    // Input through the X server arrives when it arrives: a check that
+    // something happened waits for it a while.
+    static bool waitFor(const std::function<bool()>& done, int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QTest::qWait(20);
+        return done();
     }
 
     // Types keys through the X server when xdotool is there, else as Qt
@@ -209,8 +223,7 @@ TEST_F(DesignerInputTest, RotationKeysFromTheXServer)
     const std::pair<const char*, float> keys[] = {{"shift+9", 90}, {"shift+8", 180}, {"shift+7", 270}, {"shift+0", 0}};
     for (const auto& [key, angle] : keys) {
         ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)}), 0);
-        QTest::qWait(100);
-        EXPECT_FLOAT_EQ(bc->Angle(), angle) << key;
+        EXPECT_TRUE(waitFor([&, a = angle] { return bc->Angle() == a; })) << key << " gave " << bc->Angle();
     }
 }
 
@@ -222,6 +235,7 @@ TEST_F(DesignerInputTest, MouseDragMovesTheObject)
     const double x0 = o->GetX(), y0 = o->GetY();
     const QPoint grab = body().MmToScreen(o->GetX() + o->GetWidth() / 2, o->GetY() + o->GetHeight() / 2);
     dragPointer(page(), grab, grab + QPoint(40, 30));
+    waitFor([&] { return o->GetY() - y0 > 0.5 && module().Surface()->DragState() == dsIdle; });
     const double mmPerPixel = kMmPerInch / ScreenResolution();
     EXPECT_NEAR(o->GetX() - x0, 40 * mmPerPixel, 0.5);
     EXPECT_NEAR(o->GetY() - y0, 30 * mmPerPixel, 0.5);
@@ -242,7 +256,8 @@ TEST_F(DesignerInputTest, DraggingAToolBarStoresThePositionsAtOnce)
     ASSERT_NE(grip, nullptr);
     const QPoint from = grip->mapTo(&bars, QPoint(4, grip->height() / 2));
     dragPointer(bars, from, from + QPoint(60, bars.RowHeight()));
-    EXPECT_NE(undo->pos(), before);
+    EXPECT_TRUE(waitFor([&] { return undo->pos() != before; }));
+    QTest::qWait(100);
     InitSettings().SelectSection();
     const QString stored = InitSettings().ReadString(QStringLiteral("toolbar-pos"));
     EXPECT_EQ(stored, FormatToolbarPositions(bars.Positions()));
@@ -272,6 +287,7 @@ TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
               {"Left", Qt::Key_Left, Qt::NoModifier},
               {"ctrl+c", Qt::Key_C, Qt::ControlModifier},
               {"ctrl+x", Qt::Key_X, Qt::ControlModifier}});
+    QTest::qWait(200);
     EXPECT_EQ(body().Count(), 1);
     EXPECT_DOUBLE_EQ(body().GetObject(0)->GetX(), x0);
     EXPECT_TRUE(module().HasState(anClipboardEmpty));
@@ -280,9 +296,9 @@ TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
     page().setFocus();
     QTest::qWait(20);
     typeKeys({{"Right", Qt::Key_Right, Qt::NoModifier}});
-    EXPECT_GT(body().GetObject(0)->GetX(), x0);
+    EXPECT_TRUE(waitFor([&] { return body().GetObject(0)->GetX() > x0; }));
     typeKeys({{"Delete", Qt::Key_Delete, Qt::NoModifier}});
-    EXPECT_EQ(body().Count(), 0);
+    EXPECT_TRUE(waitFor([&] { return body().Count() == 0; }));
 }
 
 TEST_F(DesignerInputTest, ThePasteKeyPastesAtTheOriginAndTheMenuAtThePointer)
@@ -295,7 +311,7 @@ TEST_F(DesignerInputTest, ThePasteKeyPastesAtTheOriginAndTheMenuAtThePointer)
     page().setFocus();
     QTest::qWait(20);
     typeKeys({{"ctrl+c", Qt::Key_C, Qt::ControlModifier}, {"ctrl+v", Qt::Key_V, Qt::ControlModifier}});
-    ASSERT_EQ(body().Count(), 2);
+    ASSERT_TRUE(waitFor([&] { return body().Count() == 2; }));
     EXPECT_NEAR(body().GetObject(1)->GetX(), 0.0, 0.01);
     EXPECT_NEAR(body().GetObject(1)->GetY(), 0.0, 0.01);
 
