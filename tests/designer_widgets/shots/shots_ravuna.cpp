@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     drop(s, "TTextObject", QStringLiteral("Texto"), 60, 220);
     drop(s, "TBarcodeObject2", QStringLiteral("Código de Barras"), 300, 40);
     drop(s, "TLineObject", QStringLiteral("Linha"), 40, 300);
-    drop(s, "TFieldObject", QStringLiteral("DESCRICAO"), 330, 230);
+    drop(s, "TTextObject", QStringLiteral("Texto"), 330, 230);
     module.Label()->Body().GetObject(0);
     s.Selection().Clear();
     s.Selection().Add(label.Body().GetObject(2));
