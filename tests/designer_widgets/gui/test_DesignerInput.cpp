@@ -29,7 +29,9 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -322,6 +324,38 @@ TEST_F(DesignerInputTest, ThePasteKeyPastesAtTheOriginAndTheMenuAtThePointer)
     ASSERT_EQ(body().Count(), 3);
     const QPoint corner = body().MmToScreen(body().GetObject(2)->GetX(), body().GetObject(2)->GetY());
     EXPECT_LE((corner - QPoint(80, 70)).manhattanLength(), 3) << corner.x() << "," << corner.y();
+}
+
+TEST_F(DesignerInputTest, TheContextMenuIsBuiltPerClickFromTheActionState)
+{
+    newLabel();
+    dropOnPage(QStringLiteral("TShapeObject"), QString(), QPoint(60, 60));
+    TBasicObject* o = body().GetObject(0);
+    const QPoint inside = body().MmToScreen(o->GetX() + 1, o->GetY() + 1);
+    // Reads the popped-up menu and closes it again.
+    const auto rightClick = [&](QPoint at) {
+        QStringList seen;
+        QTimer::singleShot(200, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    seen << (a->isSeparator() ? QStringLiteral("-")
+                                              : a->text().section(QLatin1Char('\t'), 0, 0) + (a->isEnabled() ? "" : "*"));
+                menu->close();
+            }
+        });
+        QTest::mouseClick(&page(), Qt::RightButton, Qt::NoModifier, at);
+        return seen;
+    };
+    const QStringList onObject = rightClick(inside);
+    ASSERT_GE(onObject.size(), 13) << onObject.join(u'|').toStdString();
+    EXPECT_EQ(onObject.mid(0, 13).join(u'|'),
+              QStringLiteral("Formatar Objeto|-|Cortar|Copiar|Colar*|Colar Estilo*|Alinhar á Grade*|-|Ordem|"
+                             "Remover Objetos|-|Selecionar Tudo|Cancelar Seleção"));
+    const QStringList onEmpty = rightClick(QPoint(400, 300));
+    ASSERT_GE(onEmpty.size(), 13) << onEmpty.join(u'|').toStdString();
+    EXPECT_EQ(onEmpty.mid(0, 13).join(u'|'),
+              QStringLiteral("Formatar Objeto*|-|Cortar*|Copiar*|Colar*|Colar Estilo*|Alinhar á Grade*|-|Ordem*|"
+                             "Remover Objetos*|-|Selecionar Tudo|Cancelar Seleção"));
 }
 
 TEST_F(DesignerInputTest, ClosingAskedAboutUnsavedChangesAndRefusedWhilePrinting)
