@@ -102,6 +102,8 @@ QString TDesignerWindows::PickSaveFile(const QString& title, const QString& filt
     return d.selectedFiles().first();
 }
 
+bool TDesignerWindows::RunPageSettings(TPage&) { return !FModule->Label(); }
+
 bool TDesignerWindows::RunConnectionSetup(TSqlConnection&)
 {
     if (FFrmConnections->isVisible())

@@ -39,8 +39,8 @@ public:
     QString PickOpenFile(const QString& title, const QString& filter) override;
     QString PickSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix) override;
     // The page settings window is not part of this build: a new label
-    // takes the default page.
-    bool RunPageSettings(TPage&) override { return true; }
+    // takes the default page, and the page of an open label stays.
+    bool RunPageSettings(TPage&) override;
     bool RunConnectionSetup(TSqlConnection& connection) override;
     void SetStatusText(int panel, const QString& text) override;
     void SetCaption(const QString& caption) override;
