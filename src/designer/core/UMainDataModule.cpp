@@ -193,6 +193,24 @@ std::vector<TContextMenuEntry> TMainDataModule::ContextMenuEntries(const TBasicO
             item(A::ActionCancelSel, true)};
 }
 
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        s |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        s |= ssLeft;
+    if (buttons & Qt::RightButton)
+        s |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        s |= ssMiddle;
+    return s;
+}
+
 bool TMainDataModule::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
@@ -200,17 +218,7 @@ bool TMainDataModule::eventFilter(QObject* watched, QEvent* event)
         t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     if (t == QEvent::KeyPress || t == QEvent::KeyRelease || leftPress) {
         const auto* input = static_cast<QInputEvent*>(event);
-        const Qt::KeyboardModifiers m = input->modifiers();
-        TShiftState s = 0;
-        if (m & Qt::ShiftModifier)
-            s |= ssShift;
-        if (m & Qt::AltModifier)
-            s |= ssAlt;
-        if (m & Qt::ControlModifier)
-            s |= ssCtrl;
-        if (leftPress)
-            s |= ssLeft;
-        FShiftState = s;
+        FShiftState = ShiftStateOf(input->modifiers(), leftPress ? Qt::LeftButton : Qt::NoButton);
     }
     return QObject::eventFilter(watched, event);
 }

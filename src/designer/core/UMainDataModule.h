@@ -48,6 +48,9 @@ enum class TDrawingOrder { BringToFront, BringUp, SendDown, SendToBack };
 
 enum class TPrintKind { Printer, Preview, EPL2, ZPL2, PPLA };
 
+// The engine's shift state of Qt's modifier keys and held mouse buttons.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
 class TMainDataModule : public QObject, public TDesignerCallbacks {
     Q_OBJECT
 public:

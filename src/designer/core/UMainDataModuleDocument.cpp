@@ -209,7 +209,7 @@ bool TMainDataModule::QueryCloseProgram(const QString& prompt)
         return false;
     if (!FLabel || !FModified)
         return true;
-    const TAskAnswer a = FUi->AskYesNoCancel(prompt, QString(), TAskAnswer::Cancel);
+    const TAskAnswer a = FUi->AskYesNoCancel(prompt, QStringLiteral("Salvar"), TAskAnswer::Cancel);
     if (a == TAskAnswer::Cancel)
         return false;
     if (a == TAskAnswer::Yes)
