@@ -176,6 +176,8 @@ TEST_F(DocumentTest, ExitPromptFollowsTheSameRules)
     ui->savePick.clear();
     EXPECT_FALSE(dm->QueryCloseProgram(prompt)); // save cancelled: keep running
     EXPECT_EQ(ui->asked.back().text, prompt);
+    EXPECT_EQ(ui->asked.back().caption, QStringLiteral("Salvar"));
+    EXPECT_EQ(ui->askedDefault, TAskAnswer::Cancel);
     ui->answers = {TAskAnswer::No};
     dm->SetNeedsState(dm->NeedsState() | anPrinting);
     EXPECT_FALSE(dm->QueryCloseProgram(prompt)); // printing: refused, bit kept
