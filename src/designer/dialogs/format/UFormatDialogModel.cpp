@@ -320,7 +320,6 @@ TFormatDialogModel::TFormatDialogModel(TFormatDialogData& data) : Dpi(ScreenReso
     Ui.ShowError = [](const QString& message) {
         ShowMessageBox(message, QStringLiteral("Erro"), plat::MB_ICONERROR);
     };
-    FData->PreferredPage = -1;
 }
 
 void TFormatDialogModel::Open()

@@ -753,11 +753,9 @@ void TFrmFormatDialog::showPreview()
 
 void TFrmFormatDialog::pull()
 {
+    // The handlers listen to user actions only (clicked, activated,
+    // edited), and act() ignores them while the controls are being set.
     FPulling = true;
-    const QList<QWidget*> all = findChildren<QWidget*>();
-    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QWidget* w : all)
-        blockers.push_back(std::make_unique<QSignalBlocker>(w));
     const TFormatControls& c = FModel->C;
 
     for (int p = 0; p < PageCount; ++p)
