@@ -373,25 +373,26 @@ QWidget* TFrmFormatDialog::buildFill()
 QWidget* TFrmFormatDialog::buildBorders()
 {
     auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    grid->addWidget(radioGroup(u("Estilo"), Captions(BorderStyleItems()), 1, rdgBorderStyle, this), 0, 0, 2, 1,
-                    Qt::AlignTop);
+    auto* h = new QHBoxLayout(page);
+    h->addWidget(radioGroup(u("Estilo"), Captions(BorderStyleItems()), 1, rdgBorderStyle, this), 0, Qt::AlignTop);
+    auto* side = new QVBoxLayout;
     auto* color = new QGroupBox(u("Cor"));
     auto* cl = new QHBoxLayout(color);
     btnBorderColor = new TColorButton(color);
     cl->addWidget(btnBorderColor);
     cl->addStretch();
-    grid->addWidget(color, 0, 1, Qt::AlignTop);
+    side->addWidget(color);
     auto* width = new QGroupBox(u("Largura"));
     auto* wl = new QHBoxLayout(width);
     edtBorderWidth = new QSpinBox;
     edtBorderWidth->setRange(1, 9);
     edtBorderWidth->setAlignment(Qt::AlignCenter);
+    edtBorderWidth->setMinimumWidth(64);
     wl->addWidget(edtBorderWidth);
     wl->addStretch();
-    grid->addWidget(width, 1, 1, Qt::AlignTop);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(1, 1);
+    side->addWidget(width);
+    side->addStretch();
+    h->addLayout(side, 1);
     return page;
 }
 
@@ -447,6 +448,7 @@ QWidget* TFrmFormatDialog::buildShape()
     auto* cl = new QHBoxLayout(curve);
     edtCurvature = new QSpinBox;
     edtCurvature->setRange(0, 99);
+    edtCurvature->setMinimumWidth(64);
     cl->addWidget(edtCurvature);
     cl->addStretch();
     grid->addWidget(curve, 0, 1, Qt::AlignTop);
