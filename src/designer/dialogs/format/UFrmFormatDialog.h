@@ -69,6 +69,9 @@ public:
     QPushButton* btnApply;
     QPushButton* btnCancel;
 
+    // Closing the window or Escape: as "&Cancelar".
+    void reject() override { done(2); }
+
 private:
     QWidget* buildText();
     QWidget* buildFont();
