@@ -222,6 +222,15 @@ TEST(FormatDialogModel, StoreClampsSizesAndAlwaysKeepsNoPrefix)
     m.C.FontFormat[1] = true; // "Centro Horizontal"
     m.StoreControls();
     EXPECT_EQ(l.data().FontFormat, tf(tfNoPrefix) | tf(tfCenter));
+
+    // A font the font box does not list: its first font.
+    m.C.FontNames = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Serif")};
+    l.data().FontName = QStringLiteral("Liberation Serif");
+    m.LoadControls();
+    EXPECT_EQ(m.C.FontName, QStringLiteral("Liberation Serif"));
+    l.data().FontName = QStringLiteral("Sem Fonte");
+    m.LoadControls();
+    EXPECT_EQ(m.C.FontName, QStringLiteral("DejaVu Sans"));
 }
 
 TEST(FormatDialogModel, UnitsSwitchOnceAndEveryOpeningShowsMillimetres)
