@@ -129,6 +129,15 @@ QStringList bc2TypeNames()
     return names;
 }
 
+// Digits only, or any text; one validator per edit, made once.
+void setDigitsOnly(QLineEdit* edit, bool on)
+{
+    auto* v = edit->findChild<QRegularExpressionValidator*>();
+    if (!v)
+        v = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit);
+    edit->setValidator(on ? v : nullptr);
+}
+
 // Editor text with the line breaks the objects keep.
 QString editorText(const QPlainTextEdit* e) { return e->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
 QString shownText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
@@ -187,8 +196,10 @@ QWidget* TFrmFormatDialog::buildText()
     connect(jvREdtText, &QPlainTextEdit::textChanged, this, [this] {
         // The editor holds at most 65535 characters.
         if (jvREdtText->document()->characterCount() > 65536) {
-            QTextCursor c = jvREdtText->textCursor();
-            c.deletePreviousChar();
+            QTextCursor c(jvREdtText->document());
+            c.setPosition(65535);
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
         }
     });
     auto* bar = new QToolBar;
@@ -649,10 +660,6 @@ void TFrmFormatDialog::ensureModel(TFormatDialogData& data)
 {
     if (!FModel || &FModel->Data() != &data) {
         FModel = std::make_unique<TFormatDialogModel>(data);
-        FModel->Ui.ShowError = [this](const QString& message) {
-            ShowMessageBox(message, QStringLiteral("Erro"), plat::MB_ICONERROR);
-            (void)this;
-        };
         FModel->Ui.PickOpenPicture = [this](const QString& filter) {
             QFileDialog d(this, QString(), QString(), DialogFilter(filter));
             d.setFileMode(QFileDialog::ExistingFile);
@@ -829,9 +836,7 @@ void TFrmFormatDialog::pull()
     // Old barcode
     cboBarcodeTypes->setCurrentIndex(c.BcType);
     edtBarcodeValueStatic->setText(c.BcStatic);
-    edtBarcodeValueStatic->setValidator(
-        c.BcStaticDigitsOnly ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtBarcodeValueStatic)
-                             : nullptr);
+    setDigitsOnly(edtBarcodeValueStatic, c.BcStaticDigitsOnly);
     imgTextSymbol->setText(c.BcStaticDigitsOnly ? QStringLiteral("123") : QStringLiteral("Abc"));
     imgTextSymbol->setToolTip(c.BcSymbolHint);
     (c.BcSource == vsDB ? optBarcodeValueDB : c.BcSource == vsScript ? optBarcodeValueScript : optBarcodeValueStatic)
@@ -862,12 +867,10 @@ void TFrmFormatDialog::pull()
     cboBC2Type->setCurrentIndex(c.Bc2Type);
     cboBC2InputKind->setCurrentIndex(c.Bc2InputKind);
     edtBC2InputPlain->setMaxLength(c.Bc2PlainMaxLength > 0 ? c.Bc2PlainMaxLength : 32767);
-    edtBC2InputPlain->setValidator(
-        c.Bc2PlainDigitsOnly ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtBC2InputPlain)
-                             : nullptr);
+    setDigitsOnly(edtBC2InputPlain, c.Bc2PlainDigitsOnly);
     if (edtBC2InputPlain->text() != c.Bc2Plain)
         edtBC2InputPlain->setText(c.Bc2Plain);
-    QPalette pal = edtBC2InputPlain->style()->standardPalette();
+    QPalette pal = palette();
     if (c.Bc2PlainInvalid)
         pal.setColor(QPalette::Base, ColorToQColor(kInvalidInputColor));
     edtBC2InputPlain->setPalette(pal);
