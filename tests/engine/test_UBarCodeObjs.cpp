@@ -840,7 +840,7 @@ TEST(BarcodeValues, FormatDialogRoundTrip)
     b.EditFormat(false);
     EXPECT_DOUBLE_EQ(d.ObjWidth, 30);
     EXPECT_DOUBLE_EQ(d.ObjHeight, 10);
-    EXPECT_EQ(d.PreferredPage, 8);
+    EXPECT_EQ(d.PreferredPage, 7);
     d.BarcodeModul = 2.5; // halves go to even
     d.BarcodeType = int(bcCode128C);
     d.BarcodeText = QStringLiteral("12");

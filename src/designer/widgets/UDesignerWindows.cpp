@@ -8,6 +8,7 @@
 #include "UFraSplash.h"
 #include "UFrmConDrivers.h"
 #include "UFrmConnections.h"
+#include "UFrmFormatDialog.h"
 #include "UFrmGeneralSettings.h"
 #include "UFrmMain.h"
 #include "UFrmPrintPreview.h"
@@ -68,6 +69,7 @@ TDesignerWindows::TDesignerWindows(TSettings* settings)
     } else {
         FFrmGeneralSettings = nullptr;
     }
+    FFrmFormatDialog = new TFrmFormatDialog(FFrmMain);
     FFrmPrintPreview = new TFrmPrintPreview(&FModule->Actions(), FFrmMain);
     FFrmPrinting = new TFrmPrinting(FFrmMain);
     FPrintDialog = std::make_unique<TQtPrintDialog>(FFrmMain);
@@ -103,6 +105,8 @@ QString TDesignerWindows::PickSaveFile(const QString& title, const QString& filt
 }
 
 bool TDesignerWindows::RunPageSettings(TPage&) { return !FModule->Label(); }
+
+bool TDesignerWindows::RunFormatDialog(TFormatDialogData& data) { return FFrmFormatDialog->ShowModal(data) == 1; }
 
 bool TDesignerWindows::RunConnectionSetup(TSqlConnection&)
 {

@@ -10,6 +10,7 @@
 
 class TFrmConDrivers;
 class TFrmConnections;
+class TFrmFormatDialog;
 class TFrmGeneralSettings;
 class TFrmMain;
 class TFrmPrinting;
@@ -41,6 +42,7 @@ public:
     // The page settings window is not part of this build: a new label
     // takes the default page, and the page of an open label stays.
     bool RunPageSettings(TPage&) override;
+    bool RunFormatDialog(TFormatDialogData& data) override;
     bool RunConnectionSetup(TSqlConnection& connection) override;
     void SetStatusText(int panel, const QString& text) override;
     void SetCaption(const QString& caption) override;
@@ -68,6 +70,7 @@ private:
     TFrmConDrivers* FFrmConDrivers;
     TFrmConnections* FFrmConnections;
     TFrmGeneralSettings* FFrmGeneralSettings;
+    TFrmFormatDialog* FFrmFormatDialog;
     TFrmPrintPreview* FFrmPrintPreview;
     TFrmPrinting* FFrmPrinting;
     std::unique_ptr<TQtPrintDialog> FPrintDialog;

@@ -461,7 +461,7 @@ void TBarcodeObject::EditFormat(bool show)
     // object's height is the symbol's width.
     if (isQuarterTurn(Rotation))
         std::swap(d.ObjWidth, d.ObjHeight);
-    d.PreferredPage = 8;
+    d.PreferredPage = 7; // the page index of this tab
     d.BarcodeTextFromDB = TextFromDB;
     d.BarcodeTextFromScript = TextFromScript;
     d.BarcodeRatio = Ratio();

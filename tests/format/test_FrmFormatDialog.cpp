@@ -1,0 +1,104 @@
+#include "FormatFixture.h"
+#include "UFrmFormatDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace fmtdlg;
+using fmttest::Label;
+
+namespace {
+
+QAction* findAction(QMenu* menu, const QStringList& path)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() != path.first())
+            continue;
+        if (path.size() == 1)
+            return a;
+        return a->menu() ? findAction(a->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FrmFormatDialog, TabsShownPerObjectMatchTheModel)
+{
+    Label l;
+    TFrmFormatDialog dlg;
+    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Formatação e Estilos"));
+    auto& old = l.add<TBarcodeObject>();
+    old.EditFormat(false);
+    dlg.Prepare(l.data(), {}, {});
+    for (int p = 0; p < PageCount; ++p)
+        EXPECT_EQ(dlg.pgcStyles->isTabVisible(p), p == pgFill || p == pgPosition || p == pgBarcode) << p;
+    EXPECT_EQ(dlg.pgcStyles->currentIndex(), int(pgBarcode));
+    EXPECT_EQ(dlg.pgcStyles->tabText(pgBarcode), QString::fromUtf8("Código de Barras (Antigo)"));
+}
+
+TEST(FrmFormatDialog, MenusInsertTheirTextInPlaceOfTheSelection)
+{
+    Label l;
+    auto& t = l.add<TTextObject>();
+    t.Text = QStringLiteral("abc XYZ");
+    t.EditFormat(false);
+    TFrmFormatDialog dlg;
+    dlg.Prepare(l.data(), {QStringLiteral("CODIGO"), QStringLiteral("NOME")}, {QStringLiteral("LOTE")});
+    QTextCursor c = dlg.jvREdtText->textCursor();
+    c.setPosition(4);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    dlg.jvREdtText->setTextCursor(c);
+    QAction* trim = findAction(dlg.mnuFunctions, {"Texto", "Aparar"});
+    ASSERT_NE(trim, nullptr);
+    trim->trigger();
+    EXPECT_EQ(dlg.jvREdtText->toPlainText(), QStringLiteral("abc Trim(\"texto\")"));
+    ASSERT_EQ(dlg.mnuFields->actions().size(), 2);
+    EXPECT_EQ(dlg.mnuFields->actions()[0]->text(), QStringLiteral("NOME"));
+    dlg.mnuFields->actions()[0]->trigger();
+    dlg.mnuConstants->actions()[0]->trigger();
+    findAction(dlg.mnuFunctions, {"Bloco"})->trigger();
+    EXPECT_EQ(dlg.jvREdtText->toPlainText(), QStringLiteral("abc Trim(\"texto\")NOME{$LOTE}[[]]"));
+    dlg.btnApply->click();
+    EXPECT_EQ(t.Text, QStringLiteral("abc Trim(\"texto\")NOME{$LOTE}[[]]"));
+}
+
+TEST(FrmFormatDialog, InvalidBarcodeValueTurnsLightRed)
+{
+    Label l;
+    auto& b = l.add<TBarcodeObject2>();
+    b.EditFormat(false);
+    TFrmFormatDialog dlg;
+    dlg.Prepare(l.data(), {}, {});
+    dlg.cboBC2Type->setCurrentIndex(dlg.cboBC2Type->findText(QStringLiteral("EAN 13")));
+    emit dlg.cboBC2Type->activated(dlg.cboBC2Type->currentIndex());
+    EXPECT_EQ(dlg.edtBC2InputPlain->text(), QStringLiteral("0"));
+    EXPECT_EQ(dlg.edtBC2InputPlain->maxLength(), 13);
+    QTest::keyClicks(dlg.edtBC2InputPlain, QStringLiteral("12a3"));
+    EXPECT_EQ(dlg.edtBC2InputPlain->text(), QStringLiteral("0123")); // digits only
+    // Code 39 takes no small letters: typed, they turn the edit light red.
+    dlg.cboBC2Type->setCurrentIndex(dlg.cboBC2Type->findText(QStringLiteral("Code 39")));
+    emit dlg.cboBC2Type->activated(dlg.cboBC2Type->currentIndex());
+    dlg.edtBC2InputPlain->clear();
+    QTest::keyClicks(dlg.edtBC2InputPlain, QStringLiteral("ab"));
+    EXPECT_EQ(dlg.edtBC2InputPlain->palette().color(QPalette::Base), QColor(239, 167, 167));
+    QTest::keyClick(dlg.edtBC2InputPlain, Qt::Key_Backspace);
+    QTest::keyClick(dlg.edtBC2InputPlain, Qt::Key_Backspace);
+    QTest::keyClicks(dlg.edtBC2InputPlain, QStringLiteral("AB"));
+    EXPECT_NE(dlg.edtBC2InputPlain->palette().color(QPalette::Base), QColor(239, 167, 167));
+
+    // "De um Script": the text page and the script button instead of the edit.
+    dlg.cboBC2InputKind->setCurrentIndex(2);
+    emit dlg.cboBC2InputKind->activated(2);
+    EXPECT_TRUE(dlg.pgcStyles->isTabVisible(pgText));
+    EXPECT_FALSE(dlg.btnBC2InputScript->isHidden());
+    EXPECT_TRUE(dlg.edtBC2InputPlain->isHidden());
+}
