@@ -2,6 +2,7 @@
 
 #include "../engine/DbFixture.h"
 
+#include "UBarCodeObjs.h"
 #include "UResultsetMan.h"
 
 #include <QFile>
@@ -239,5 +240,25 @@ TEST_F(PrintTest, AConnectedLabelPrintsItsRecords)
     ui->cap = std::make_shared<TRawCapture>();
     ASSERT_TRUE(dm->Trigger(A::actionPrintZpl2));
     EXPECT_EQ(withData, ui->cap->data.count("^XZ") + 2);
+    expectClean();
+}
+
+TEST_F(PrintTest, BarcodesPrintTheirValueAndAnEmptyOneFailsThePrintClearly)
+{
+    add<TBarcodeObject2>(2, 2, 30, 15)->Input = QStringLiteral("789123456789");
+    add<TBarcodeObject>(30, 2, 30, 15)->Text = QStringLiteral("12345");
+    ASSERT_TRUE(dm->Trigger(A::ActionPreview));
+    EXPECT_TRUE(ui->messages.empty()) << ui->texts().join(u'|').toStdString();
+    EXPECT_EQ(ui->previews, 1);
+    ASSERT_TRUE(dm->Trigger(A::ActionPrint));
+    EXPECT_TRUE(ui->messages.empty()) << ui->texts().join(u'|').toStdString();
+    expectClean();
+
+    // A barcode placed and never given a value is refused, not printed
+    // as a symbol that scans as nothing.
+    add<TBarcodeObject2>(2, 18, 30, 10);
+    ASSERT_TRUE(dm->Trigger(A::ActionPreview));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Falha na impressão!\r\nInvalid input string"));
     expectClean();
 }

@@ -2,6 +2,7 @@
 // window into the folder given as the first argument.
 
 #include "UActionCatalog.h"
+#include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
 #include "UConst.h"
 #include "UDesignerWindows.h"
@@ -109,7 +110,10 @@ int main(int argc, char** argv)
     drop(s, "TBarcodeObject2", QStringLiteral("Código de Barras"), 300, 40);
     drop(s, "TLineObject", QStringLiteral("Linha"), 40, 300);
     drop(s, "TTextObject", QStringLiteral("Texto"), 330, 230);
-    module.Label()->Body().GetObject(0);
+    if (auto* barcode = dynamic_cast<TBarcodeObject2*>(label.Body().GetObject(2))) {
+        barcode->Input = QStringLiteral("789123456789");
+        barcode->ParsedInput = barcode->Input;
+    }
     s.Selection().Clear();
     s.Selection().Add(label.Body().GetObject(2));
     s.Repaint();
