@@ -380,9 +380,17 @@ bool TQueryBuilderModel::DeleteConditionText(int row, int entry)
     return true;
 }
 
-void TQueryBuilderModel::SetOrder(int row, int order) { FRows.at(size_t(row)).Condition->Field->Order = uint8_t(order); }
+void TQueryBuilderModel::SetOrder(int row, int order)
+{
+    FRows.at(size_t(row)).Condition->Field->Order = uint8_t(order);
+    emit RowChanged(row);
+}
 
-void TQueryBuilderModel::SetGroup(int row, bool group) { FRows.at(size_t(row)).Condition->Field->GroupBy = group; }
+void TQueryBuilderModel::SetGroup(int row, bool group)
+{
+    FRows.at(size_t(row)).Condition->Field->GroupBy = group;
+    emit RowChanged(row);
+}
 
 void TQueryBuilderModel::SetAlias(int row, const QString& alias) { FRows.at(size_t(row)).Condition->Field->Alias = alias; }
 

@@ -41,7 +41,7 @@ TFraCondition::TFraCondition(TQueryBuilderModel& model, TCondition* condition, Q
     cboCondition->setObjectName(QStringLiteral("cboCondition"));
     cboCondition->setEditable(true);
     cboCondition->setInsertPolicy(QComboBox::NoInsert);
-    cboCondition->setFixedWidth(kConditionWidth - 3 * 26);
+    cboCondition->setFixedWidth(kConditionWidth - 3 * 22);
     tip(cboCondition, "Condição deste campo na consulta");
     auto tool = [&](const char* text, const char* icon, const char* hint) {
         auto* b = new QToolButton(this);

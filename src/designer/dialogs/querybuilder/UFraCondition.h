@@ -19,8 +19,8 @@ class TFraCondition : public QFrame {
 public:
     static constexpr int kHeight = 28;
     // Column widths the header above the rows shares.
-    static constexpr int kTableWidth = 110, kFieldWidth = 110, kAliasWidth = 110, kConditionWidth = 230,
-                         kOrderWidth = 70, kGroupWidth = 54;
+    static constexpr int kTableWidth = 100, kFieldWidth = 100, kAliasWidth = 100, kConditionWidth = 230,
+                         kOrderWidth = 96, kGroupWidth = 60;
 
     TFraCondition(TQueryBuilderModel& model, TCondition* condition, QWidget* parent = nullptr);
 

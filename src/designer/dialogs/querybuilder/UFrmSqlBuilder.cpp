@@ -320,11 +320,12 @@ QWidget* TFrmSqlBuilder::buildWizardPage()
         l->setFixedWidth(width);
         hh->addWidget(l);
     };
+    // Each header column is as wide as the row's controls below it.
     column("Tabela", TFraCondition::kTableWidth);
     column("Campo", TFraCondition::kFieldWidth);
     column("Apelido", TFraCondition::kAliasWidth);
-    column("Condição", TFraCondition::kConditionWidth + 4);
-    column("Classificação", TFraCondition::kOrderWidth + 10);
+    column("Condição", TFraCondition::kConditionWidth + 3 * 4);
+    column("Classificação", TFraCondition::kOrderWidth);
     column("Agrupar", TFraCondition::kGroupWidth);
     hh->addStretch(1);
     cv->addWidget(header);
@@ -340,9 +341,10 @@ QWidget* TFrmSqlBuilder::buildWizardPage()
     cv->addWidget(scbConditions, 1);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
+    right->setSizes({280, 220});
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({180, 700});
+    split->setSizes({170, 830});
     v->addWidget(split, 1);
 
     auto* bar = new QHBoxLayout;
@@ -530,8 +532,13 @@ void TFrmSqlBuilder::rebuildRows()
 {
     // The rows stand top to bottom in the reverse of the order they were
     // added, which is the order of the select list.
-    for (TFraCondition* w : FRowWidgets)
+    // A row may be the sender of the change (its arrows): it goes from the
+    // area now and is freed once its handler has returned.
+    for (TFraCondition* w : FRowWidgets) {
+        FRowsLayout->removeWidget(w);
+        w->hide();
         w->deleteLater();
+    }
     FRowWidgets.clear();
     for (int i = FModel.RowCount() - 1; i >= 0; --i) {
         auto* row = new TFraCondition(FModel, FModel.Row(i).Condition, FRowsHost);
