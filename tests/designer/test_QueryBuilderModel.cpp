@@ -448,6 +448,9 @@ TEST_P(QueryBuilderTest, SavingBeforeAnyConnectKeepsThePendingLayout)
     EXPECT_TRUE(model().HasPendingLayout());
     EXPECT_EQ(model().WindowCount(), 0);
     EXPECT_EQ(model().QueryText(), dm->Label()->Manager()->SQLText.trimmed()) << "the stored query meanwhile";
+    pugi::xml_document waiting;
+    model().WriteXml(waiting);
+    EXPECT_EQ(xmlText(waiting.first_child()), xmlText(first.first_child()));
     const QString again = dir.file(QStringLiteral("pendente2.lfx"));
     ASSERT_TRUE(dm->SaveLabelFile(again));
     ui->answers = {TAskAnswer::No};

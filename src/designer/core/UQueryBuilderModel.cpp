@@ -696,6 +696,21 @@ TQueryBuilderModel::RelationLines(const std::function<TRelationLineEnd(int, cons
 
 pugi::xml_node TQueryBuilderModel::WriteLayout(pugi::xml_node parent) const
 {
+    const pugi::xml_node pending = FPending.child(kXmlBuilder);
+    if (FWindows.empty() && pending) {
+        // Without a connection the label's tables are not shown, yet they
+        // are still the label's: the kept layout goes back into the file
+        // as it came, with the query the editor holds now (a disconnect
+        // empties the editor, the kept query stays then).
+        pugi::xml_node e = parent.append_copy(pending);
+        if (!GetSqlText().isEmpty()) {
+            pugi::xml_node q = e.child("sql-query");
+            if (!q)
+                q = e.prepend_child("sql-query");
+            xmlu::setCData(q, GetSqlText());
+        }
+        return e;
+    }
     pugi::xml_node e = parent.append_child(kXmlBuilder);
     xmlu::setAttrInt(e, "width", FWidth);
     xmlu::setAttrInt(e, "height", FHeight);
@@ -703,23 +718,6 @@ pugi::xml_node TQueryBuilderModel::WriteLayout(pugi::xml_node parent) const
     xmlu::setAttrBool(e, "sorted", FSorted);
     xmlu::setAttrBool(e, "tableprefix", TablePrefix());
     xmlu::appendCData(e, "sql-query", GetSqlText());
-    const pugi::xml_node pending = FPending.child(kXmlBuilder);
-    if (FWindows.empty() && pending) {
-        // Without a connection the label's tables are not shown, yet they
-        // are still the label's: they go back into the file as they came,
-        // and so does the query a disconnect took out of the editor.
-        if (GetSqlText().isEmpty() && pending.child("sql-query")) {
-            e.remove_child("sql-query");
-            e.append_copy(pending.child("sql-query"));
-        }
-        e.append_copy(pending.child("form-tables"));
-        e.append_copy(pending.child("condition-frames"));
-        if (!e.child("form-tables"))
-            e.append_child("form-tables");
-        if (!e.child("condition-frames"))
-            e.append_child("condition-frames");
-        return e;
-    }
     pugi::xml_node tables = e.append_child("form-tables");
     for (size_t i = 0; i < FWindows.size(); ++i) {
         const TQueryTableWindow& w = FWindows[i];
@@ -729,7 +727,6 @@ pugi::xml_node TQueryBuilderModel::WriteLayout(pugi::xml_node parent) const
         xmlu::setAttrInt(t, "width", w.Bounds.width());
         xmlu::setAttrInt(t, "height", w.Bounds.height());
         xmlu::appendCData(t, "tablename", w.TableName);
-        QStringList ticked;
         const QStringList entries = ListEntries(int(i));
         QString checks;
         for (qsizetype k = 0; k < entries.size(); ++k) {
