@@ -64,6 +64,15 @@ TEST_F(FrmSqlBuilderTest, TicksInTheListAddRowsOnTopAndRelatedFieldsStayTicked)
     entry("CLIENTES", "CIDADE")->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(rowFields().contains(QStringLiteral("CIDADE")));
 
+    // The Delete key on a related entry removes its relation.
+    TFieldList* pedidos = w().TableWindow(QStringLiteral("PEDIDOS"))->List();
+    pedidos->setCurrentItem(entry("PEDIDOS", "PRODUTO"));
+    QTest::keyClick(pedidos, Qt::Key_Delete);
+    ASSERT_EQ(m().Structure()->Relations.Count(), 1);
+    EXPECT_EQ(m().Structure()->Relations.GetItem(0)->GetTargetFieldName(), QStringLiteral("CLIENTE"));
+    QTest::keyClick(pedidos, Qt::Key_Delete);
+    EXPECT_EQ(m().Structure()->Relations.Count(), 1) << "PRODUTO has no relation left";
+
     // The arrows move a row and the select list with it.
     TFraCondition* top = w().ConditionRows().front();
     QTest::mouseClick(top->imgDown, Qt::LeftButton);
