@@ -9,6 +9,7 @@
 #include "UFrmConDrivers.h"
 #include "UFrmConnections.h"
 #include "UFrmFormatDialog.h"
+#include "UFrmSqlBuilder.h"
 #include "UFrmGeneralSettings.h"
 #include "UFrmMain.h"
 #include "UFrmPrintPreview.h"
@@ -107,6 +108,13 @@ QString TDesignerWindows::PickSaveFile(const QString& title, const QString& filt
 bool TDesignerWindows::RunPageSettings(TPage&) { return !FModule->Label(); }
 
 bool TDesignerWindows::RunFormatDialog(TFormatDialogData& data) { return FFrmFormatDialog->ShowModal(data) == 1; }
+
+std::unique_ptr<TQueryBuilderLink> TDesignerWindows::CreateQueryBuilder(TResultSetManager* manager)
+{
+    return CreateSqlBuilderWindow(manager, FModule.get(), FFrmMain);
+}
+
+void TDesignerWindows::RunQueryBuilder(TQueryBuilderLink& builder) { RunSqlBuilderWindow(builder); }
 
 bool TDesignerWindows::RunConnectionSetup(TSqlConnection&)
 {

@@ -43,6 +43,8 @@ public:
     // takes the default page, and the page of an open label stays.
     bool RunPageSettings(TPage&) override;
     bool RunFormatDialog(TFormatDialogData& data) override;
+    std::unique_ptr<TQueryBuilderLink> CreateQueryBuilder(TResultSetManager* manager) override;
+    void RunQueryBuilder(TQueryBuilderLink& builder) override;
     bool RunConnectionSetup(TSqlConnection& connection) override;
     void SetStatusText(int panel, const QString& text) override;
     void SetCaption(const QString& caption) override;
