@@ -16,7 +16,18 @@
 #include <unistd.h>
 
 TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* parent)
+    : TMainDataModule(settings, ui, parent, TDataModuleBuild::Designer)
+{
+}
+
+TMainDataModule::TMainDataModule(TDataModuleBuild build, TDesignerUi* ui, QObject* parent)
+    : TMainDataModule(nullptr, ui, parent, build)
+{
+}
+
+TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* parent, TDataModuleBuild build)
     : QObject(parent)
+    , FBuild(build)
     , FSettings(settings)
     , FOwnUi(ui ? nullptr : std::make_unique<THeadlessDesignerUi>())
     , FUi(ui ? ui : FOwnUi.get())
@@ -36,6 +47,11 @@ TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* 
     for (int i = 0; i < kRegisteredActionCount; ++i)
         FNeedsList->Add(FActions->Action(TActionId(i)), ActionDef(TActionId(i)).Needs);
     connectActions();
+    if (compilerBuild()) {
+        // Whatever the designer's settings file says: a compiler run
+        // writes nothing into the user's folder.
+        FPrintManager->SetSettingsReader([](const QString&, bool) { return false; });
+    }
     FAlive = true;
     SetNeedsState(kInitialNeedsState);
 }
@@ -150,11 +166,15 @@ void TMainDataModule::connectActions()
 
 void TMainDataModule::SetStatusText(int panel, const QString& text)
 {
-    if (FAlive)
+    if (FAlive && !compilerBuild())
         FUi->SetStatusText(panel, text);
 }
 
-void TMainDataModule::RefreshEditorFields() { FUi->RefreshEditorFields(); }
+void TMainDataModule::RefreshEditorFields()
+{
+    if (!compilerBuild())
+        FUi->RefreshEditorFields();
+}
 
 bool TMainDataModule::ShowFormatDialog() { return FUi->RunFormatDialog(FFormatData); }
 
