@@ -47,11 +47,6 @@ TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* 
     for (int i = 0; i < kRegisteredActionCount; ++i)
         FNeedsList->Add(FActions->Action(TActionId(i)), ActionDef(TActionId(i)).Needs);
     connectActions();
-    if (compilerBuild()) {
-        // Whatever the designer's settings file says: a compiler run
-        // writes nothing into the user's folder.
-        FPrintManager->SetSettingsReader([](const QString&, bool) { return false; });
-    }
     FAlive = true;
     SetNeedsState(kInitialNeedsState);
 }

@@ -48,6 +48,13 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
                                                 const std::function<void(TBaseDedicatePrint& target)>& onRan)
 {
     FPrintManager->Finish();
+    // Whatever the designer's settings file says, a compiler run writes
+    // no log and nothing into the user's folder.
+    TPrintManager::TSettingsReader designerReader;
+    if (compilerBuild()) {
+        designerReader = FPrintManager->SettingsReader();
+        FPrintManager->SetSettingsReader([](const QString&, bool) { return false; });
+    }
     setBits(anPrinting, true);
     TPrintProgressModel progress([this] { FUi->ProcessEvents(); });
     FPrintManager->OnProgress = [&progress](TPrintManager&, bool& abort, int percent) {
@@ -78,6 +85,8 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
     FUi->CloseProgress();
     FPrintManager->OnProgress = nullptr;
     FPrintManager->Finish();
+    if (compilerBuild())
+        FPrintManager->SetSettingsReader(std::move(designerReader));
     setBits(anPrinting, false);
     repaint();
     if (failed)
