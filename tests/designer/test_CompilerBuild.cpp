@@ -20,15 +20,10 @@ using testsupport::TempDatabase;
 
 namespace {
 
-class TRecordingRange : public TPageRangeDialogLink {
+// All pages, or cancelled.
+class TRecordingRange : public TAllPages {
 public:
-    bool Execute(TPageRangeModel& model) override
-    {
-        ++runs;
-        model.AllPages = true;
-        return answer;
-    }
-    int runs = 0;
+    bool Execute(TPageRangeModel& model) override { return TAllPages::Execute(model) && answer; }
     bool answer = true;
 };
 
