@@ -63,8 +63,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 //  - connecting without a driver is a failure like any other; a
 //    successful connect shows no box, loads no table list and marks the
 //    label modified; a failed one never opens the connection window;
-//  - prints write no log and no debug images; the preview asks for a page range only when it has more
-//    than kPreviewRangeAskAbove pages, and is shown once the run is over;
+//  - prints write no log and no debug images; the preview asks for a
+//    page range only when it has more than kPreviewRangeAskAbove pages,
+//    and is shown once the run is over;
 //  - the design surface never draws print results; status texts and
 //    editor refreshes go nowhere.
 enum class TDataModuleBuild { Designer, Compiler };
