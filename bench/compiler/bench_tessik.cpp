@@ -10,7 +10,8 @@
 #include "MessageBox.h"
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
-#include "UCompilerDataModule.h"
+#include "UCompilerUi.h"
+#include "UMainDataModule.h"
 #include "ULabel.h"
 #include "ULabelFile.h"
 #include "UPrinterDedicatePrint.h"
@@ -160,8 +161,9 @@ void BM_PrintOneLabelToPdf(benchmark::State& state)
     plat::setMessageBoxHandler(boxes);
     for (auto _ : state) {
         boxes->answers = {plat::IDOK, plat::IDYES};
-        TCompilerDataModule dm(windows);
-        TFrmCAMain run(&dm, [](const QString&) {});
+        TCompilerUi ui(windows);
+        TMainDataModule dm(TDataModuleBuild::Compiler, &ui);
+        TFrmCAMain run(dm, [](const QString&) {});
         if (run.FormShow({f.label}) != 0)
             qFatal("print failed");
     }

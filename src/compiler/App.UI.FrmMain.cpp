@@ -6,6 +6,8 @@
 #include "UConnectionString.h"
 #include "UEtiquetaInfo.h"
 #include "UFileStreamer.h"
+#include "ULabel.h"
+#include "UMainDataModule.h"
 #include "UPicture.h"
 #include "UPrintManQuorvel.h"
 #include "URawPrintJob.h"
@@ -34,6 +36,17 @@ QString joinLines(std::initializer_list<const char16_t*> lines)
     return text;
 }
 
+TPrintKind printKind(TCompilerMode mode)
+{
+    switch (mode) {
+    case TCompilerMode::Preview: return TPrintKind::Preview;
+    case TCompilerMode::Zpl2: return TPrintKind::ZPL2;
+    case TCompilerMode::Ppla: return TPrintKind::PPLA;
+    case TCompilerMode::Epl2: return TPrintKind::EPL2;
+    default: return TPrintKind::Printer;
+    }
+}
+
 } // namespace
 
 void WriteStdOut(const QString& text)
@@ -43,7 +56,7 @@ void WriteStdOut(const QString& text)
     std::fflush(stdout);
 }
 
-TFrmCAMain::TFrmCAMain(ICompilerDataModule* dataModule, TCompilerWriter writer)
+TFrmCAMain::TFrmCAMain(TMainDataModule& dataModule, TCompilerWriter writer)
     : FDataModule(dataModule)
     , FWriter(std::move(writer))
 {
@@ -128,24 +141,28 @@ int TFrmCAMain::RunPrint()
         return ecNotFound;
     }
     try {
-        FDataModule->OpenLabelFile(FFileName);
-        FDataModule->Constants().ImportText(FConstStr);
-        TSqlConnection& conn = FDataModule->Connection();
+        FDataModule.OpenLabelFile(FFileName);
+        FDataModule.Scripting().Constants().ImportText(FConstStr);
+        TSqlConnection& conn = FDataModule.MainConnection();
         if (!FUseFileConnection || conn.DriverName.isEmpty())
-            ApplyConnectionString(FConnParts, conn, FDataModule->DataSet());
-        const QString connectFailure = FDataModule->TryConnect();
-        if (!connectFailure.isEmpty()) {
+            ApplyConnectionString(FConnParts, conn, FDataModule.MainDataSet());
+        if (const std::optional<QString> connectFailure = FDataModule.TryConnect()) {
             const int answer = plat::messageBoxHandler().show(
                 QStringLiteral("Deseja tentar imprimir mesmo assim?"), QString(),
                 plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);
             // Printing nothing is not a success the caller may take for
             // a printed label.
             if (answer != plat::IDYES) {
-                FWriter(connectFailure);
+                FWriter(*connectFailure);
                 return ecFailed;
             }
         }
-        FDataModule->Print(FMode);
+        // The print's own box has shown the failure; the caller still
+        // has to learn that nothing was printed.
+        if (const std::optional<QString> printFailure = FDataModule.PrintLabel(printKind(FMode))) {
+            FWriter(*printFailure);
+            return ecFailed;
+        }
     } catch (...) {
         FWriter(FailureMessage(std::current_exception()));
         return ecFailed;
@@ -159,8 +176,8 @@ int TFrmCAMain::WriteConstants()
     if (!QFileInfo(FFileName).isFile())
         return ecNotFound;
     try {
-        FDataModule->OpenLabelFile(FFileName);
-        FWriter(FDataModule->Constants().ExportText());
+        FDataModule.OpenLabelFile(FFileName);
+        FWriter(FDataModule.Scripting().Constants().ExportText());
     } catch (...) {
         FWriter(FailureMessage(std::current_exception()));
         return ecFailed;
@@ -175,8 +192,8 @@ int TFrmCAMain::ListLabelInfos()
     QString text;
     try {
         for (const QString& file : files) {
-            FDataModule->OpenLabelFile(file);
-            const TEtiquetaInformations& info = FDataModule->Information();
+            FDataModule.OpenLabelFile(file);
+            const TEtiquetaInformations& info = FDataModule.Label()->Information();
             text += QString::fromUtf16(kCrLf) + u'[' + file + u']' + QString::fromUtf16(kCrLf);
             const auto line = [&text](const char* key, const QString& value) {
                 text += QString::fromLatin1(key) + value + QString::fromUtf16(kCrLf);

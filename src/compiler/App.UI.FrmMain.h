@@ -5,7 +5,8 @@
 // to standard output and leaves the exit code.
 //
 // The run needs no window of its own; the windows a print shows (settings
-// dialogs, message boxes, the preview) come from the data module.
+// dialogs, message boxes, the preview) come from the data module, built
+// for the compiler (TDataModuleBuild::Compiler).
 
 #include <QByteArray>
 #include <QString>
@@ -15,10 +16,7 @@
 #include <exception>
 #include <functional>
 
-class TConstList;
-class TEtiquetaInformations;
-class TSqlConnection;
-struct TSqlDataSet;
+class TMainDataModule;
 
 enum class TCompilerMode : uint8_t {
     Print = 0,     // page printer
@@ -37,26 +35,6 @@ enum TCompilerExitCode : int {
     ecFailed = 3,
 };
 
-// What the run drives: the compiler's build of the data module.
-class ICompilerDataModule {
-public:
-    virtual ~ICompilerDataModule() = default;
-    // Reads the label file into the program's document; failures are
-    // thrown unchanged, no box is shown.
-    virtual void OpenLabelFile(const QString& path) = 0;
-    virtual TConstList& Constants() = 0;
-    virtual TEtiquetaInformations& Information() = 0;
-    virtual TSqlConnection& Connection() = 0;
-    virtual TSqlDataSet& DataSet() = 0;
-    // Connects and runs the label's stored query. On failure it shows the
-    // connect box, resets the connection and returns the failure's message;
-    // empty on success.
-    virtual QString TryConnect() = 0;
-    // Runs the mode's print command. A failure is shown in the command's
-    // own box and then thrown.
-    virtual void Print(TCompilerMode mode) = 0;
-};
-
 // The user's message of a failure.
 QString ExceptionMessage(const std::exception& e);
 
@@ -69,7 +47,8 @@ void WriteStdOut(const QString& text);
 
 class TFrmCAMain {
 public:
-    TFrmCAMain(ICompilerDataModule* dataModule, TCompilerWriter writer);
+    // `dataModule` is the compiler's build.
+    TFrmCAMain(TMainDataModule& dataModule, TCompilerWriter writer);
 
     // The arguments without the program name.
     void ParseCommandLine(const QStringList& args);
@@ -98,6 +77,6 @@ public:
     QStringList FConnParts;
 
 private:
-    ICompilerDataModule* FDataModule;
+    TMainDataModule& FDataModule;
     TCompilerWriter FWriter;
 };

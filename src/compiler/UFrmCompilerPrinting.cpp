@@ -1,62 +1,50 @@
 #include "UFrmCompilerPrinting.h"
 
-#include <QCoreApplication>
+#include "UPrintProgress.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmCompilerPrinting::TFrmCompilerPrinting(QWidget* parent)
+TFrmCompilerPrinting::TFrmCompilerPrinting(TPrintProgressModel& progress, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , FProgress(progress)
 {
-    setWindowTitle(QString::fromUtf8("Impressão"));
+    setWindowTitle(QString::fromUtf8(kPrintingCaption));
     auto* layout = new QVBoxLayout(this);
-    lblMsg = new QLabel(QStringLiteral("Aguardando..."), this);
+    lblMsg = new QLabel(this);
     QFont bold = lblMsg->font();
     bold.setBold(true);
     lblMsg->setFont(bold);
     lblMsg->setAlignment(Qt::AlignCenter);
     layout->addWidget(lblMsg);
     pbWaiting = new QProgressBar(this);
-    pbWaiting->setRange(0, 0); // running, no percentage yet
     pbWaiting->setTextVisible(false);
     layout->addWidget(pbWaiting);
-    btnAbort = new QPushButton(QStringLiteral("&Abortar"), this);
-    connect(btnAbort, &QPushButton::clicked, this, &TFrmCompilerPrinting::btnAbortClick);
+    btnAbort = new QPushButton(QString::fromUtf8(kPrintingAbortButton), this);
+    connect(btnAbort, &QPushButton::clicked, this, [this] {
+        btnAbort->setEnabled(false);
+        FProgress.RequestAbort();
+    });
     layout->addWidget(btnAbort, 0, Qt::AlignCenter);
     setFixedSize(320, 120);
+    connect(&progress, &TPrintProgressModel::Changed, this, &TFrmCompilerPrinting::refresh);
+    refresh();
 }
 
-void TFrmCompilerPrinting::btnAbortClick()
+void TFrmCompilerPrinting::refresh()
 {
-    FAbort = true;
-    QCoreApplication::processEvents();
-}
-
-void TFrmCompilerPrinting::PrintProgress(bool& abort, int percent)
-{
-    QCoreApplication::processEvents();
-    if (!FStarted) {
-        FStarted = true;
-        lblMsg->setText(QStringLiteral("Imprimindo..."));
-        repaint();
-    }
-    if (percent < 0) {
+    lblMsg->setText(FProgress.Message());
+    if (FProgress.Marquee()) {
         pbWaiting->setRange(0, 0);
     } else {
         pbWaiting->setRange(0, 100);
-        pbWaiting->setValue(std::min(percent, 100));
-        if (percent >= 100) {
-            btnAbort->setEnabled(false);
-            lblMsg->setText(QStringLiteral("Terminado."));
-        }
+        pbWaiting->setValue(FProgress.Position());
     }
-    abort = FAbort;
-    if (FAbort) {
-        btnAbort->setEnabled(false);
-        lblMsg->setText(QStringLiteral("Abortando... Aguarde."));
-        pbWaiting->setRange(0, 100);
+    // The abort button stops taking clicks once a stop was asked for.
+    btnAbort->setEnabled(FProgress.AbortEnabled() && !FProgress.AbortRequested());
+    if (FProgress.ErrorState())
         pbWaiting->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #c62828; }"));
-    }
-    QCoreApplication::processEvents();
+    repaint();
 }

@@ -5,8 +5,9 @@
 
 #include "App.UI.FrmMain.h"
 #include "UBasicObjs.h"
-#include "UCompilerDataModule.h"
+#include "UCompilerUi.h"
 #include "UConst.h"
+#include "UMainDataModule.h"
 #include "UPrintManQuorvel.h"
 #include "UPrinterDedicatePrint.h"
 
@@ -74,8 +75,9 @@ int main(int argc, char** argv)
     }
     int code = 0;
     {
-        TCompilerDataModule dataModule(windows);
-        TFrmCAMain main(&dataModule, WriteStdOut);
+        TCompilerUi ui(windows);
+        TMainDataModule dataModule(TDataModuleBuild::Compiler, &ui);
+        TFrmCAMain main(dataModule, WriteStdOut);
         code = main.FormShow(args);
     }
     return code;

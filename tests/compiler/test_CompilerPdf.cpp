@@ -7,7 +7,8 @@
 
 #include "App.UI.FrmMain.h"
 #include "MessageBox.h"
-#include "UCompilerDataModule.h"
+#include "UCompilerUi.h"
+#include "UMainDataModule.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,9 @@ TEST(CompilerPdf, EveryRecordPrintsItsBarcode)
     int code = -1;
     QByteArray out;
     {
-        TCompilerDataModule dm(windows);
-        TFrmCAMain run(&dm, [&out](const QString& text) { out += text.toUtf8() + "\r\n"; });
+        TCompilerUi ui(windows);
+        TMainDataModule dm(TDataModuleBuild::Compiler, &ui);
+        TFrmCAMain run(dm, [&out](const QString& text) { out += text.toUtf8() + "\r\n"; });
         code = run.FormShow(
             {file, "-c", "U", "getSQLDriverINTERBASE dbxint.dll fbclient.dll '" + db.path() + "' SYSDBA x"});
     }

@@ -9,7 +9,8 @@
 
 #include "App.UI.FrmMain.h"
 #include "MessageBox.h"
-#include "UCompilerDataModule.h"
+#include "UCompilerUi.h"
+#include "UMainDataModule.h"
 #include "UFrmCompilerPrinting.h"
 #include "URawPrintJob.h"
 #include "UZPL2DedicatePrint.h"
@@ -80,10 +81,11 @@ protected:
         plat::setMessageBoxHandler(boxes);
         RunResult r;
         {
-            TCompilerDataModule dm(windows);
-            TFrmCAMain main(&dm, [&r](const QString& text) { r.out += text.toUtf8() + "\r\n"; });
+            TCompilerUi ui(windows);
+            TMainDataModule dm(TDataModuleBuild::Compiler, &ui);
+            TFrmCAMain main(dm, [&r](const QString& text) { r.out += text.toUtf8() + "\r\n"; });
             r.exitCode = main.FormShow(args);
-            connectionAfterRun = dm.Connection().DriverName;
+            connectionAfterRun = dm.MainConnection().DriverName;
         }
         plat::setMessageBoxHandler(nullptr);
         r.boxes = boxes->shown;

@@ -6,6 +6,7 @@
 #include "App.UI.FrmMain.h"
 #include "AppFolders.h"
 #include "TestSupport.h"
+#include "UMainDataModule.h"
 #include "USqlConnection.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ TEST(SplitQuoted, Cases)
 
 TEST(SplitQuoted, AppendsBehindEarlierParts)
 {
-    TFrmCAMain run(nullptr, [](const QString&) {});
+    TMainDataModule dm(TDataModuleBuild::Compiler, nullptr);
+    TFrmCAMain run(dm, [](const QString&) {});
     run.ParseCommandLine({"x.lfx", "-c", "U", "f lib", "-c", "A", "vendor db"});
     EXPECT_EQ(run.FConnParts, QStringList({"f", "lib", "vendor", "db"}));
     EXPECT_FALSE(run.FUseFileConnection);

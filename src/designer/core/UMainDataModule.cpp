@@ -16,7 +16,18 @@
 #include <unistd.h>
 
 TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* parent)
+    : TMainDataModule(settings, ui, parent, TDataModuleBuild::Designer)
+{
+}
+
+TMainDataModule::TMainDataModule(TDataModuleBuild build, TDesignerUi* ui, QObject* parent)
+    : TMainDataModule(nullptr, ui, parent, build)
+{
+}
+
+TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* parent, TDataModuleBuild build)
     : QObject(parent)
+    , FBuild(build)
     , FSettings(settings)
     , FOwnUi(ui ? nullptr : std::make_unique<THeadlessDesignerUi>())
     , FUi(ui ? ui : FOwnUi.get())
@@ -150,11 +161,15 @@ void TMainDataModule::connectActions()
 
 void TMainDataModule::SetStatusText(int panel, const QString& text)
 {
-    if (FAlive)
+    if (FAlive && !compilerBuild())
         FUi->SetStatusText(panel, text);
 }
 
-void TMainDataModule::RefreshEditorFields() { FUi->RefreshEditorFields(); }
+void TMainDataModule::RefreshEditorFields()
+{
+    if (!compilerBuild())
+        FUi->RefreshEditorFields();
+}
 
 bool TMainDataModule::ShowFormatDialog() { return FUi->RunFormatDialog(FFormatData); }
 

@@ -8,7 +8,8 @@
 //
 // It runs without settings (a null TSettings: every setting reads as its
 // default and nothing is written) and without windows (a null TDesignerUi:
-// THeadlessDesignerUi answers), which is how the compiler builds it.
+// THeadlessDesignerUi answers). The compiler builds it that way too, in
+// its own build (TDataModuleBuild).
 
 #include "UActionCatalog.h"
 #include "UActionState.h"
@@ -51,13 +52,39 @@ enum class TPrintKind { Printer, Preview, EPL2, ZPL2, PPLA };
 // The engine's shift state of Qt's modifier keys and held mouse buttons.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
+// Who drives the module. The designer's build reads its settings and
+// serves the designer's windows. The compiler's build has no settings and
+// no designer windows; its caller opens, connects and prints by itself
+// and learns of every failure:
+//  - opening shows no box and passes the failure on (the exception as it
+//    was thrown); an open label is replaced, not refused; no editor,
+//    start page, caption, recent list, change of the modified flag or
+//    automatic connect;
+//  - connecting without a driver is a failure like any other; a
+//    successful connect shows no box, loads no table list and marks the
+//    label modified; a failed one never opens the connection window;
+//  - prints write no log and no debug images; the preview asks for a
+//    page range only when it has more than kPreviewRangeAskAbove pages,
+//    and is shown once the run is over;
+//  - the design surface never draws print results; status texts and
+//    editor refreshes go nowhere.
+enum class TDataModuleBuild { Designer, Compiler };
+
+// The compiler's previews of at most this many pages show every page
+// without asking for a range.
+inline constexpr int kPreviewRangeAskAbove = 14;
+
 class TMainDataModule : public QObject, public TDesignerCallbacks {
     Q_OBJECT
 public:
     // Neither is owned; both may be null. The module installs itself as the
     // engine's designer callbacks until it is destroyed.
     explicit TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* parent = nullptr);
+    // The given build without settings.
+    TMainDataModule(TDataModuleBuild build, TDesignerUi* ui, QObject* parent = nullptr);
     ~TMainDataModule() override;
+
+    TDataModuleBuild Build() const { return FBuild; }
 
     // ---- state word and actions
     void SetNeedsState(uint32_t word) override;
@@ -107,6 +134,7 @@ public:
     void NewFile();
     void FileOpen();
     // False when the file could not be opened (the message was shown).
+    // The compiler's build throws instead and always returns true.
     bool OpenLabelFile(const QString& path);
     // An empty name asks for one. False when nothing was saved.
     bool SaveLabelFile(const QString& name);
@@ -146,8 +174,9 @@ public:
 
     // ---- connection and query commands
     // The user's connect warns when no connection is configured; the
-    // automatic one after opening a label stays quiet.
-    void TryConnect(bool userStarted = true);
+    // automatic one after opening a label stays quiet. The failure's
+    // message when no connection was opened; nothing once connected.
+    std::optional<QString> TryConnect(bool userStarted = true);
     void GetDB();
     void Disconnect();
     void ExecSQL();
@@ -160,11 +189,15 @@ public:
     void ResetConnection();
 
     // ---- print commands
-    void PrintLabel(TPrintKind kind);
+    // The failure's message when the print failed (its box was shown);
+    // nothing when it ran, was cancelled or could not start.
+    std::optional<QString> PrintLabel(TPrintKind kind);
     void CheckPictures();
     bool Printing() const { return (FState & anPrinting) != 0; }
 
 private:
+    TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* parent, TDataModuleBuild build);
+    bool compilerBuild() const { return FBuild == TDataModuleBuild::Compiler; }
     void connectActions();
     void setBits(uint32_t bits, bool on);
     template <class T, class Read>
@@ -176,6 +209,9 @@ private:
     void setDocumentCaption();
     void createDocument();
     void discardDocument();
+    // Discards the document with all it brought: constants, connection,
+    // and the container's file name.
+    void releaseDocument();
     TLabelFileParts fileParts() const;
     void saveSnapshot();
     void stepUndoList(bool back);
@@ -189,6 +225,7 @@ private:
     std::optional<QString> runPrint(std::unique_ptr<TBaseDedicatePrint> target, bool countPrint,
                                     const std::function<void(TBaseDedicatePrint& target)>& onRan);
 
+    TDataModuleBuild FBuild;
     TSettings* FSettings;
     std::unique_ptr<TDesignerUi> FOwnUi;
     TDesignerUi* FUi;

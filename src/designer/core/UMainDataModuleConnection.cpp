@@ -25,41 +25,59 @@ void TMainDataModule::ResetConnection()
     FDataSet.SchemaName.clear();
 }
 
-void TMainDataModule::TryConnect(bool userStarted)
+std::optional<QString> TMainDataModule::TryConnect(bool userStarted)
 {
-    setBits(anRunStoredQuery, true);
+    const QString noConnection = QStringLiteral("Nenhuma conexão configurada.");
+    // The compiler's stored query runs only when the open asked for it.
+    if (!compilerBuild())
+        setBits(anRunStoredQuery, true);
+    std::optional<QString> failure;
     if (FConnection.DriverName.isEmpty()) {
-        // The automatic connect after opening a label without a stored
-        // connection stays quiet; the user's own connect is told why
-        // nothing happened.
-        if (userStarted)
-            FUi->Message(QStringLiteral("Nenhuma conexão configurada."), kConnectionCaption, TMessageIcon::Warning);
-        return;
+        if (!compilerBuild()) {
+            // The automatic connect after opening a label without a stored
+            // connection stays quiet; the user's own connect is told why
+            // nothing happened.
+            if (userStarted)
+                FUi->Message(noConnection, kConnectionCaption, TMessageIcon::Warning);
+            return noConnection;
+        }
+        // The compiler's caller must learn why nothing was connected.
+        failure = noConnection;
+    } else {
+        try {
+            SetStatusText(0, QStringLiteral("Conectando-se ao banco de dados. Aguarde..."));
+            FUi->ProcessEvents();
+            FConnection.Open();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
     }
-    try {
-        SetStatusText(0, QStringLiteral("Conectando-se ao banco de dados. Aguarde..."));
-        FUi->ProcessEvents();
-        FConnection.Open();
-    } catch (const std::exception& e) {
+    if (failure) {
         SetStatusText(0, QString());
         FUi->Message(QStringLiteral("Não foi possível se conectar ao banco de dados, o seguinte erro foi retornado:")
-                         + kCrLf + QString::fromUtf8(e.what()),
+                         + kCrLf + *failure,
                      kConnectionCaption, TMessageIcon::Error);
         ResetConnection();
-        SetupConnection();
-        return;
+        if (!compilerBuild())
+            SetupConnection();
+        return failure;
     }
-    // Connecting changes nothing that is stored in the label file, so it
-    // does not count as an unsaved change.
     SetNeedsState(WithBits(WithBits(FState, anNotConnected, false), anConnected, true));
-    FUi->Message(QStringLiteral("Conectado ao banco de dados."), kConnectionCaption, TMessageIcon::Information);
-    GetDB();
+    if (compilerBuild()) {
+        FModified = true;
+    } else {
+        // Connecting changes nothing that is stored in the label file, so it
+        // does not count as an unsaved change.
+        FUi->Message(QStringLiteral("Conectado ao banco de dados."), kConnectionCaption, TMessageIcon::Information);
+        GetDB();
+    }
     if (HasState(anRunStoredQuery) && FConnection.Connected()) {
         if (FBuilder)
             FBuilder->ApplyKeptLayout();
         ExecSQL();
         setBits(anRunStoredQuery, false);
     }
+    return std::nullopt;
 }
 
 void TMainDataModule::GetDB()

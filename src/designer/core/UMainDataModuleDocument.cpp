@@ -37,6 +37,14 @@ void TMainDataModule::discardDocument()
     FLabel.reset();
 }
 
+void TMainDataModule::releaseDocument()
+{
+    discardDocument();
+    FScripting->ClearConstants();
+    ResetConnection();
+    FStreamer->Close();
+}
+
 TLabelFileParts TMainDataModule::fileParts() const
 {
     TLabelFileParts parts;
@@ -104,13 +112,21 @@ void TMainDataModule::FileOpen()
 
 bool TMainDataModule::OpenLabelFile(const QString& path)
 {
-    if (FLabel)
-        return false;
+    if (FLabel) {
+        if (!compilerBuild())
+            return false;
+        // The compiler reads one label after another (a listing); nothing
+        // of the one before may carry over.
+        releaseDocument();
+    }
     try {
         createDocument();
         TUIHandler* surface = Surface();
         surface->PaintingLocked = true;
-        FUi->ShowEditor(*surface);
+        if (compilerBuild())
+            surface->SetDesignPrintRes(false);
+        else
+            FUi->ShowEditor(*surface);
         TResultSetManager* manager = FLabel->Manager();
         if (manager)
             manager->SetBuilder(std::make_unique<TSqlBuilder>());
@@ -120,10 +136,9 @@ bool TMainDataModule::OpenLabelFile(const QString& path)
         // Nothing of the unreadable file stays behind: no document, no
         // constants or connection from it, and no file name a later save
         // could write over.
-        discardDocument();
-        FScripting->ClearConstants();
-        ResetConnection();
-        FStreamer->Close();
+        releaseDocument();
+        if (compilerBuild())
+            throw;
         FUi->ShowStartPage();
         FUi->Message(QStringLiteral("Falha ao abrir arquivo!") + kCrLf + failureText(e), {}, TMessageIcon::Error);
         return false;
@@ -136,6 +151,9 @@ bool TMainDataModule::OpenLabelFile(const QString& path)
     surface->ResizeView();
     if (surface->GridEnabled())
         setBits(anGridOn, true);
+    // The compiler connects by itself and keeps no per-user state.
+    if (compilerBuild())
+        return true;
     GetRedoUndoSteps().SetMaxSteps(readInt(kSectionMain, kKeyMaxUndoSteps, 15));
     rememberRecentFile(path);
     setDocumentCaption();

@@ -5,6 +5,7 @@
 #include "UMainDataModule.h"
 
 #include "UEPLDedicatePrint.h"
+#include "UFrmPrintPreviewDialog.h"
 #include "ULabel.h"
 #include "UPPLADedicatePrint.h"
 #include "UPictureCheckPrint.h"
@@ -16,10 +17,44 @@
 #include "UUIHandler.h"
 #include "UZPL2DedicatePrint.h"
 
+namespace {
+
+// The compiler's page range: small previews show every page at once, only
+// larger ones ask (`ask`, or the preview's own window when null).
+class TSmallPreviewRange : public TPageRangeDialogLink {
+public:
+    explicit TSmallPreviewRange(TPageRangeDialogLink* ask) : FAsk(ask) {}
+    bool Execute(TPageRangeModel& model) override
+    {
+        if (model.Maximum() > kPreviewRangeAskAbove) {
+            if (FAsk)
+                return FAsk->Execute(model);
+            TPageRangeDialog window;
+            return window.Execute(model);
+        }
+        model.AllPages = true;
+        model.FromPage = model.Minimum();
+        model.ToPage = model.Maximum();
+        return true;
+    }
+
+private:
+    TPageRangeDialogLink* FAsk;
+};
+
+} // namespace
+
 std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePrint> target, bool countPrint,
                                                 const std::function<void(TBaseDedicatePrint& target)>& onRan)
 {
     FPrintManager->Finish();
+    // Whatever the designer's settings file says, a compiler run writes
+    // no log and nothing into the user's folder.
+    TPrintManager::TSettingsReader designerReader;
+    if (compilerBuild()) {
+        designerReader = FPrintManager->SettingsReader();
+        FPrintManager->SetSettingsReader([](const QString&, bool) { return false; });
+    }
     setBits(anPrinting, true);
     TPrintProgressModel progress([this] { FUi->ProcessEvents(); });
     FPrintManager->OnProgress = [&progress](TPrintManager&, bool& abort, int percent) {
@@ -50,6 +85,8 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
     FUi->CloseProgress();
     FPrintManager->OnProgress = nullptr;
     FPrintManager->Finish();
+    if (compilerBuild())
+        FPrintManager->SetSettingsReader(std::move(designerReader));
     setBits(anPrinting, false);
     repaint();
     if (failed)
@@ -63,12 +100,17 @@ void TMainDataModule::reportPrintFailure(const QString& failure)
                  TMessageIcon::Error);
 }
 
-void TMainDataModule::PrintLabel(TPrintKind kind)
+std::optional<QString> TMainDataModule::PrintLabel(TPrintKind kind)
 {
     // One print at a time: the progress window pumps events while it runs.
     if (!FLabel || Printing())
-        return;
+        return std::nullopt;
     const bool data = FConnection.Connected();
+    const bool preview = kind == TPrintKind::Preview;
+    std::optional<TSmallPreviewRange> smallPreviews;
+    TPageRangeDialogLink* range = FUi->PageRangeDialog();
+    if (preview && compilerBuild())
+        range = &smallPreviews.emplace(range);
     std::unique_ptr<TBaseDedicatePrint> target;
     switch (kind) {
     case TPrintKind::Printer:
@@ -79,26 +121,40 @@ void TMainDataModule::PrintLabel(TPrintKind kind)
         break;
     case TPrintKind::Preview:
         if (data)
-            target = std::make_unique<TPreviewDedicatePrint>(FUi->PreviewPages(), FUi->PageRangeDialog());
+            target = std::make_unique<TPreviewDedicatePrint>(FUi->PreviewPages(), range);
         else
-            target = std::make_unique<TPreviewDedicatePrintNoDB>(FUi->PreviewPages(), FUi->PageRangeDialog());
+            target = std::make_unique<TPreviewDedicatePrintNoDB>(FUi->PreviewPages(), range);
         break;
     case TPrintKind::EPL2: target = std::make_unique<TEPLDedicatePrint>(FUi->ThermalServices()); break;
     case TPrintKind::ZPL2: target = std::make_unique<TZPL2DedicatePrint>(FUi->ThermalServices()); break;
     case TPrintKind::PPLA: target = std::make_unique<TPPLADedicatePrint>(FUi->ThermalServices()); break;
     }
-    const bool preview = kind == TPrintKind::Preview;
-    const std::optional<QString> failure =
-        runPrint(std::move(target), kind == TPrintKind::Printer, [this, preview](TBaseDedicatePrint&) {
-            if (preview)
+    // The compiler's preview is modal and waits for the user: it comes
+    // once the progress window is gone and the print has ended.
+    bool previewAfterRun = false;
+    std::optional<QString> failure =
+        runPrint(std::move(target), kind == TPrintKind::Printer, [this, preview, &previewAfterRun](TBaseDedicatePrint&) {
+            if (!preview)
+                return;
+            if (compilerBuild())
+                previewAfterRun = true;
+            else
                 FUi->ShowPreview();
         });
+    if (previewAfterRun) {
+        try {
+            FUi->ShowPreview();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
     if (!failure)
-        return;
+        return std::nullopt;
     // A failed preview leaves no half-built pages behind.
     if (preview)
         FUi->ClearPreviewPages();
     reportPrintFailure(*failure);
+    return failure;
 }
 
 void TMainDataModule::CheckPictures()

@@ -220,6 +220,7 @@ public:
     // Replaces the reader of "log-print" and "debug-buffer-images" (the
     // main section of "settings.ini" by default).
     void SetSettingsReader(TSettingsReader reader) { readSetting_ = std::move(reader); }
+    const TSettingsReader& SettingsReader() const { return readSetting_; }
 
 private:
     void beginJob(TGLabel& label, std::unique_ptr<TBaseDedicatePrint> target);

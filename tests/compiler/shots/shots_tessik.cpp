@@ -5,9 +5,11 @@
 
 #include "App.UI.FrmMain.h"
 #include "MessageBox.h"
-#include "UCompilerDataModule.h"
+#include "UCompilerUi.h"
+#include "UMainDataModule.h"
 #include "UFrmCompilerPreview.h"
 #include "UFrmCompilerPrinting.h"
+#include "UPrintProgress.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,16 +42,18 @@ int main(int argc, char** argv)
     boxes->answers = {plat::IDOK, plat::IDYES};
     plat::setMessageBoxHandler(boxes);
     {
-        TCompilerDataModule dm(windows);
-        TFrmCAMain run(&dm, [](const QString&) {});
+        TCompilerUi ui(windows);
+        TMainDataModule dm(TDataModuleBuild::Compiler, &ui);
+        TFrmCAMain run(dm, [](const QString&) {});
         run.FormShow({file, QStringLiteral("-m"), QStringLiteral("V")});
     }
     plat::setMessageBoxHandler(nullptr);
 
-    TFrmCompilerPrinting printing;
+    TPrintProgressModel progress;
+    TFrmCompilerPrinting printing(progress);
     bool abort = false;
     printing.show();
-    printing.PrintProgress(abort, 40);
+    progress.Progress(abort, 40);
     QApplication::processEvents();
     if (printing.grab().save(out + QStringLiteral("/tessik-printing.png")))
         ++written;
