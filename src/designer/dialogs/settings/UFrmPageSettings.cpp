@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -94,11 +95,19 @@ TFrmPageSettings::TFrmPageSettings(const QString& presetsFile, QWidget* parent)
     sedtMarginRight = lengthField(margins, kMinMargin);
     sedtMarginTop = lengthField(margins, kMinMargin);
     sedtMarginBottom = lengthField(margins, kMinMargin);
-    auto* marginsForm = new QFormLayout(margins);
-    marginsForm->addRow(QStringLiteral("&Esquerda:"), sedtMarginLeft);
-    marginsForm->addRow(QStringLiteral("&Direita:"), sedtMarginRight);
-    marginsForm->addRow(QStringLiteral("&Topo:"), sedtMarginTop);
-    marginsForm->addRow(QStringLiteral("&Base:"), sedtMarginBottom);
+    auto* marginsGrid = new QGridLayout(margins);
+    const auto marginRow = [&](int row, int col, const QString& caption, QDoubleSpinBox* field) {
+        auto* l = new QLabel(caption, margins);
+        l->setBuddy(field);
+        marginsGrid->addWidget(l, row, col * 2);
+        marginsGrid->addWidget(field, row, col * 2 + 1);
+    };
+    marginRow(0, 0, QStringLiteral("&Esquerda:"), sedtMarginLeft);
+    marginRow(0, 1, QStringLiteral("&Direita:"), sedtMarginRight);
+    marginRow(1, 0, QStringLiteral("&Topo:"), sedtMarginTop);
+    marginRow(1, 1, QStringLiteral("&Base:"), sedtMarginBottom);
+    marginsGrid->setColumnStretch(1, 1);
+    marginsGrid->setColumnStretch(3, 1);
 
     auto* spacing = new QGroupBox(QStringLiteral("Espaçamento (mm)"), this);
     sedtSpacingHorz = lengthField(spacing, kMinMargin);

@@ -1,6 +1,7 @@
 #include "UfrmEtiqInformations.h"
 
 #include <QGridLayout>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,9 +43,11 @@ TfrmEtiqInfo::TfrmEtiqInfo(QWidget* parent) : QDialog(parent)
 
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setFlat(true);
+    btnOk->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancel->setFlat(true);
+    btnCancel->setIcon(QIcon::fromTheme(QStringLiteral("dialog-cancel")));
     for (QPushButton* b : {btnOk, btnCancel})
         b->setMinimumWidth(90);
     auto* buttons = new QHBoxLayout;
