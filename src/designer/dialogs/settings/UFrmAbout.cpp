@@ -1,5 +1,6 @@
 #include "UFrmAbout.h"
 
+#include "UDialogParts.h"
 #include "UConst.h"
 #include "UFuncs.h"
 
@@ -40,10 +41,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Sobre..."));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    WhiteBackground(this);
 
     constexpr int kWidth = 400;
     auto* header = new QLabel(this);

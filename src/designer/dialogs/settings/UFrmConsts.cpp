@@ -1,5 +1,6 @@
 #include "UFrmConsts.h"
 
+#include "UDialogParts.h"
 #include "UFuncs.h"
 #include "UScript.h"
 
@@ -64,8 +65,10 @@ TFrmConsts::TFrmConsts(TScripting& scripting, QWidget* parent)
 
     btnNew = new QPushButton(QStringLiteral("&Nova"), this);
     btnDelSelected = new QPushButton(QStringLiteral("&Remover marcados"), this);
-    btnOk = new QPushButton(QStringLiteral("&OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    MakeOkCancel(this, btnOk, btnCancel);
+    // Enter in the fields must not run the question of OK.
+    btnOk->setDefault(false);
+    btnOk->setAutoDefault(false);
 
     auto* nameLabel = new QLabel(QStringLiteral("No&me:"), this);
     nameLabel->setBuddy(edtName);
@@ -90,10 +93,7 @@ TFrmConsts::TFrmConsts(TScripting& scripting, QWidget* parent)
     auto* body = new QHBoxLayout;
     body->addLayout(left);
     body->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ButtonRow({btnOk, btnCancel});
     auto* main = new QVBoxLayout(this);
     main->addLayout(body, 1);
     main->addLayout(buttons);

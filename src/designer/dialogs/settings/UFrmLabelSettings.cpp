@@ -1,5 +1,6 @@
 #include "UFrmLabelSettings.h"
 
+#include "UDialogParts.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,13 +172,8 @@ TFrmLabelSettings::TFrmLabelSettings(QWidget* parent) : QDialog(parent)
     adjustLayout->addLayout(maxRow, 0, 0);
     adjustLayout->addWidget(chkGroupLabels, 1, 0);
 
-    btnOk = new QPushButton(QStringLiteral("&OK"), this);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    MakeOkCancel(this, btnOk, btnCancel);
+    auto* buttons = ButtonRow({btnOk, btnCancel});
 
     auto* main = new QVBoxLayout(this);
     for (QWidget* g : {static_cast<QWidget*>(grid), static_cast<QWidget*>(direction), static_cast<QWidget*>(repeat),

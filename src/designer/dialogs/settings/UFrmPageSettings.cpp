@@ -1,5 +1,6 @@
 #include "UFrmPageSettings.h"
 
+#include "UDialogParts.h"
 #include "UFuncs.h"
 
 #include <QComboBox>
@@ -122,9 +123,7 @@ TFrmPageSettings::TFrmPageSettings(const QString& presetsFile, QWidget* parent)
     lblLabelSize = new QLabel(this);
     lblLabelSize->setAlignment(Qt::AlignCenter);
 
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    MakeOkCancel(this, btnOK, btnCancel);
 
     auto* left = new QVBoxLayout;
     auto* sizeRow = new QHBoxLayout;
@@ -144,10 +143,7 @@ TFrmPageSettings::TFrmPageSettings(const QString& presetsFile, QWidget* parent)
     auto* body = new QHBoxLayout;
     body->addLayout(left, 1);
     body->addLayout(right);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ButtonRow({btnOK, btnCancel});
     auto* main = new QVBoxLayout(this);
     main->addWidget(presets);
     main->addLayout(body);

@@ -1,5 +1,6 @@
 #include "UFrmPictureCheck.h"
 
+#include "UDialogParts.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -28,13 +29,8 @@ TFrmPictureCheck::TFrmPictureCheck(QWidget* parent) : QDialog(parent)
     auto* fails = new QVBoxLayout(grpFailFiles);
     fails->addWidget(memFailFiles);
 
-    btnOk = new QPushButton(QStringLiteral("&OK"), this);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    MakeOkCancel(this, btnOk, btnCancel);
+    auto* buttons = ButtonRow({btnOk, btnCancel});
     auto* main = new QVBoxLayout(this);
     main->addWidget(rdgCheckType);
     main->addWidget(grpFailFiles, 1);

@@ -1,5 +1,6 @@
 #include "UFrmSingleTableSelect.h"
 
+#include "UDialogParts.h"
 #include "USmallDialogModels.h"
 
 #include <QHBoxLayout>
@@ -29,17 +30,12 @@ TFrmSingleTableSelect::TFrmSingleTableSelect(const QStringList& tables, QWidget*
     sbtnClearFilter->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
     sbtnClearFilter->setAutoRaise(true);
     lsbTables = new QListWidget(this);
-    btnOk = new QPushButton(QStringLiteral("&OK"), this);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    MakeOkCancel(this, btnOk, btnCancel);
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(edtFilter, 1);
     filterRow->addWidget(sbtnClearFilter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ButtonRow({btnOk, btnCancel});
     auto* main = new QVBoxLayout(this);
     main->addWidget(hint);
     main->addLayout(filterRow);

@@ -1,5 +1,6 @@
 #include "UfrmEtiqInformations.h"
 
+#include "UDialogParts.h"
 #include <QGridLayout>
 #include <QIcon>
 #include <QHBoxLayout>
@@ -14,10 +15,7 @@ TfrmEtiqInfo::TfrmEtiqInfo(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Informações da Etiqueta"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    WhiteBackground(this);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -50,10 +48,7 @@ TfrmEtiqInfo::TfrmEtiqInfo(QWidget* parent) : QDialog(parent)
     btnCancel->setIcon(QIcon::fromTheme(QStringLiteral("dialog-cancel")));
     for (QPushButton* b : {btnOk, btnCancel})
         b->setMinimumWidth(90);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ButtonRow({btnOk, btnCancel});
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
     main->addStretch();

@@ -30,6 +30,14 @@ void TLabelSettingsModel::unselect(int& group, int option)
         group = -1;
 }
 
+void TLabelSettingsModel::setRepeatOption(int option, bool on)
+{
+    if (on)
+        SelectRepeat(option);
+    else
+        unselect(Repeat, option);
+}
+
 void TLabelSettingsModel::SelectDirection(int option)
 {
     Direction = option;
@@ -101,13 +109,7 @@ void TLabelSettingsModel::SetPrintDirByConstant(bool on)
         unselect(Direction, dirConstant);
 }
 
-void TLabelSettingsModel::SetRepeatByField(bool on)
-{
-    if (on)
-        SelectRepeat(repField);
-    else
-        unselect(Repeat, repField);
-}
+void TLabelSettingsModel::SetRepeatByField(bool on) { setRepeatOption(repField, on); }
 
 void TLabelSettingsModel::SetRepeatFieldName(const QString& name)
 {
@@ -120,21 +122,9 @@ void TLabelSettingsModel::SetRepeatFieldName(const QString& name)
     }
 }
 
-void TLabelSettingsModel::SetRepeatByConstant(bool on)
-{
-    if (on)
-        SelectRepeat(repConstant);
-    else
-        unselect(Repeat, repConstant);
-}
+void TLabelSettingsModel::SetRepeatByConstant(bool on) { setRepeatOption(repConstant, on); }
 
-void TLabelSettingsModel::SetRepeatFixed(bool on)
-{
-    if (on)
-        SelectRepeat(repFixed);
-    else
-        unselect(Repeat, repFixed);
-}
+void TLabelSettingsModel::SetRepeatFixed(bool on) { setRepeatOption(repFixed, on); }
 
 void TLabelSettingsModel::SetJumpLabelsMax(int32_t max)
 {

@@ -115,4 +115,6 @@ private:
     // Unselecting an option leaves its group without a selection and
     // changes nothing else.
     static void unselect(int& group, int option);
+    // Setting an option on runs its handler; off only unselects it.
+    void setRepeatOption(int option, bool on);
 };

@@ -232,30 +232,29 @@ QStringList TPageSettingsModel::BoxItems() const
     return items;
 }
 
+namespace {
+// The sheet values a page and a preset share (a preset's name is its own).
+template <class To, class From>
+void copySheet(To& to, const From& from)
+{
+    to.Width = from.Width;
+    to.Height = from.Height;
+    to.Orientation = from.Orientation;
+    to.Margins = from.Margins;
+    to.LabelsAcross = from.LabelsAcross;
+    to.LabelsDown = from.LabelsDown;
+    to.SpacingHorz = from.SpacingHorz;
+    to.SpacingVert = from.SpacingVert;
+}
+} // namespace
+
 void TPageSettingsModel::LoadFromPage()
 {
-    FWorking.Width = FPage.Width;
-    FWorking.Height = FPage.Height;
-    FWorking.Orientation = FPage.Orientation;
-    FWorking.Margins = FPage.Margins;
-    FWorking.LabelsAcross = FPage.LabelsAcross;
-    FWorking.LabelsDown = FPage.LabelsDown;
-    FWorking.SpacingHorz = FPage.SpacingHorz;
-    FWorking.SpacingVert = FPage.SpacingVert;
+    copySheet(FWorking, FPage);
     FSelected = 0;
 }
 
-void TPageSettingsModel::ApplyToPage()
-{
-    FPage.Width = FWorking.Width;
-    FPage.Height = FWorking.Height;
-    FPage.Orientation = FWorking.Orientation;
-    FPage.Margins = FWorking.Margins;
-    FPage.LabelsAcross = FWorking.LabelsAcross;
-    FPage.LabelsDown = FWorking.LabelsDown;
-    FPage.SpacingHorz = FWorking.SpacingHorz;
-    FPage.SpacingVert = FWorking.SpacingVert;
-}
+void TPageSettingsModel::ApplyToPage() { copySheet(FPage, FWorking); }
 
 void TPageSettingsModel::Select(int index)
 {

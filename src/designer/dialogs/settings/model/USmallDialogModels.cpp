@@ -96,29 +96,35 @@ QString RepeatedMetadataKey(const TConstsModel::TPairs& pairs)
 
 // ---------------------------------------------------------------- information
 
+namespace {
+// Each field of the window and its place in the block; the date is not
+// among them.
+constexpr std::pair<QString TEtiqInfoFields::*, QString TEtiquetaInformations::*> kInfoFields[] = {
+    {&TEtiqInfoFields::Name, &TEtiquetaInformations::Name},
+    {&TEtiqInfoFields::Description, &TEtiquetaInformations::Description},
+    {&TEtiqInfoFields::Module, &TEtiquetaInformations::Module},
+    {&TEtiqInfoFields::ParentMenu, &TEtiquetaInformations::ParentMenu},
+    {&TEtiqInfoFields::Author, &TEtiquetaInformations::Author},
+    {&TEtiqInfoFields::Revisor, &TEtiquetaInformations::Revisor},
+    {&TEtiqInfoFields::Comment, &TEtiquetaInformations::Comment},
+};
+} // namespace
+
 TEtiqInfoFields LoadInfo(const TEtiquetaInformations& info)
 {
     TEtiqInfoFields f;
-    f.Name = info.Name;
-    f.Description = info.Description;
-    f.Module = info.Module;
-    f.ParentMenu = info.ParentMenu;
-    f.Author = info.Author;
-    f.Revisor = info.Revisor;
-    f.Comment = info.Comment;
+    for (const auto& [field, stored] : kInfoFields)
+        f.*field = info.*stored;
     return f;
 }
 
 bool StoreInfo(const TEtiqInfoFields& f, TEtiquetaInformations& info)
 {
-    const bool changed = !(LoadInfo(info) == f);
-    info.Name = f.Name;
-    info.Description = f.Description;
-    info.ParentMenu = f.ParentMenu;
-    info.Module = f.Module;
-    info.Author = f.Author;
-    info.Revisor = f.Revisor;
-    info.Comment = f.Comment;
+    bool changed = false;
+    for (const auto& [field, stored] : kInfoFields) {
+        changed = changed || info.*stored != f.*field;
+        info.*stored = f.*field;
+    }
     return changed;
 }
 
