@@ -29,6 +29,8 @@ TSettingsDialogs::TSettingsDialogs(TMainDataModule& module, QWidget* parent, con
 
 TSettingsDialogs::~TSettingsDialogs() = default;
 
+TFrmLabelObjects* TSettingsDialogs::FrmLabelObjects() const { return FLabelObjects; }
+
 void TSettingsDialogs::AttachCommands()
 {
     using A = TActionId;

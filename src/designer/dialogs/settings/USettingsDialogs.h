@@ -54,7 +54,8 @@ public:
     TfrmEtiqInfo& FrmEtiqInfo() const { return *FEtiqInfo; }
     TFrmAbout& FrmAbout() const { return *FAbout; }
     TFrmPictureCheck& FrmPictureCheck() const { return *FPictureCheck; }
-    TFrmLabelObjects* FrmLabelObjects() const { return FLabelObjects; }
+    // Null until the list was first shown.
+    TFrmLabelObjects* FrmLabelObjects() const;
 
 private:
     TMainDataModule& FModule;
