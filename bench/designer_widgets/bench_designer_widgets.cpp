@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include "../../tests/common/ModalAnswer.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void sendMouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButtons button
 void writeLabels(TDesignerWindows& windows)
 {
     TMainDataModule& m = windows.Module();
+    AcceptNextModalDialog();
     m.NewFile();
     TUIHandler& s = *m.Surface();
     for (int i = 0; i < 500; ++i) {
@@ -137,6 +139,7 @@ void BM_DragFrame50(benchmark::State& state)
     TMainDataModule& m = windows.Module();
     windows.FrmMain().resize(1200, 900);
     windows.FrmMain().show();
+    AcceptNextModalDialog();
     m.NewFile();
     TUIHandler& s = *m.Surface();
     s.SetZoom(1.0);

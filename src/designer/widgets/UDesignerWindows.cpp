@@ -10,6 +10,7 @@
 #include "UFrmConnections.h"
 #include "UFrmFormatDialog.h"
 #include "UFrmSqlBuilder.h"
+#include "USettingsDialogs.h"
 #include "UFrmGeneralSettings.h"
 #include "UFrmMain.h"
 #include "UFrmPrintPreview.h"
@@ -70,6 +71,8 @@ TDesignerWindows::TDesignerWindows(TSettings* settings)
     } else {
         FFrmGeneralSettings = nullptr;
     }
+    FSettingsDialogs = new TSettingsDialogs(*FModule, FFrmMain);
+    FSettingsDialogs->AttachCommands();
     FFrmFormatDialog = new TFrmFormatDialog(FFrmMain);
     FFrmPrintPreview = new TFrmPrintPreview(&FModule->Actions(), FFrmMain);
     FFrmPrinting = new TFrmPrinting(FFrmMain);
@@ -105,9 +108,35 @@ QString TDesignerWindows::PickSaveFile(const QString& title, const QString& filt
     return d.selectedFiles().first();
 }
 
-bool TDesignerWindows::RunPageSettings(TPage&) { return !FModule->Label(); }
+bool TDesignerWindows::RunPageSettings(TPage& page) { return FSettingsDialogs->RunPageSettings(page); }
 
-bool TDesignerWindows::RunFormatDialog(TFormatDialogData& data) { return FFrmFormatDialog->ShowModal(data) == 1; }
+bool TDesignerWindows::RunLabelSettings(TLabelSettingsValues& values)
+{
+    return FSettingsDialogs->RunLabelSettings(values);
+}
+
+bool TDesignerWindows::RunSingleTableSelect(const QStringList& tables, QString& chosen)
+{
+    return FSettingsDialogs->RunSingleTableSelect(tables, chosen);
+}
+
+void TDesignerWindows::ShowObjectList() { FSettingsDialogs->ShowObjectList(); }
+
+bool TDesignerWindows::ChoosePictureCheck(bool& advanced) { return FSettingsDialogs->ChoosePictureCheck(advanced); }
+
+void TDesignerWindows::ShowPictureCheckResult(const QStringList& lines)
+{
+    FSettingsDialogs->ShowPictureCheckResult(lines);
+}
+
+bool TDesignerWindows::RunFormatDialog(TFormatDialogData& data)
+{
+    const bool ok = FFrmFormatDialog->ShowModal(data) == 1;
+    // The object list shows the objects' captions, which the dialog may
+    // have changed.
+    FSettingsDialogs->FormatDialogClosed();
+    return ok;
+}
 
 std::unique_ptr<TQueryBuilderLink> TDesignerWindows::CreateQueryBuilder(TResultSetManager* manager)
 {

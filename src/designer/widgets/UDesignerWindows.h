@@ -11,6 +11,7 @@
 class TFrmConDrivers;
 class TFrmConnections;
 class TFrmFormatDialog;
+class TSettingsDialogs;
 class TFrmGeneralSettings;
 class TFrmMain;
 class TFrmPrinting;
@@ -41,7 +42,12 @@ public:
     QString PickSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix) override;
     // The page settings window is not part of this build: a new label
     // takes the default page, and the page of an open label stays.
-    bool RunPageSettings(TPage&) override;
+    bool RunPageSettings(TPage& page) override;
+    bool RunLabelSettings(TLabelSettingsValues& values) override;
+    bool RunSingleTableSelect(const QStringList& tables, QString& chosen) override;
+    void ShowObjectList() override;
+    bool ChoosePictureCheck(bool& advanced) override;
+    void ShowPictureCheckResult(const QStringList& lines) override;
     bool RunFormatDialog(TFormatDialogData& data) override;
     std::unique_ptr<TQueryBuilderLink> CreateQueryBuilder(TResultSetManager* manager) override;
     void RunQueryBuilder(TQueryBuilderLink& builder) override;
@@ -72,6 +78,7 @@ private:
     TFrmConDrivers* FFrmConDrivers;
     TFrmConnections* FFrmConnections;
     TFrmGeneralSettings* FFrmGeneralSettings;
+    TSettingsDialogs* FSettingsDialogs;
     TFrmFormatDialog* FFrmFormatDialog;
     TFrmPrintPreview* FFrmPrintPreview;
     TFrmPrinting* FFrmPrinting;

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "../../common/ModalAnswer.h"
 
 namespace {
 
@@ -80,8 +81,13 @@ protected:
 
     void newLabel()
     {
+        AcceptNextModalDialog();
         ASSERT_TRUE(module().Trigger(TActionId::ActionNewFile));
         ASSERT_NE(main().Editor(), nullptr);
+        // Without a window manager nobody gives the main window the focus
+        // back once the page dialog is gone.
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
         QTest::qWait(50);
     }
 
@@ -161,6 +167,7 @@ protected:
 TEST_F(DesignerInputTest, CtrlNWorksOnTheStartPage)
 {
     ASSERT_EQ(main().Editor(), nullptr);
+    AcceptNextModalDialog(); // the new label's page dialog
     QTest::keyClick(&main(), Qt::Key_N, Qt::ControlModifier);
     ASSERT_NE(main().Editor(), nullptr);
     EXPECT_TRUE(module().HasState(anLabelOpen));

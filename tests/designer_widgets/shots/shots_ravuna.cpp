@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include "../../common/ModalAnswer.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     const char* names[] = {"gondola-precos.lfx", "produtos-estoque.lfx", "expedicao-caixas.lfx",
                            "etiqueta-ean13-promocao.lfx"};
     for (const char* n : names) {
+        AcceptNextModalDialog();
         module.NewFile();
         module.SaveLabelFile(docs.filePath(QString::fromLatin1(n)));
         module.CloseFile();
@@ -94,6 +96,7 @@ int main(int argc, char** argv)
     save(main, "ravuna-start-page");
 
     // A label with one object of each kind, a selection and the grid.
+    AcceptNextModalDialog();
     module.NewFile();
     TUIHandler& s = *module.Surface();
     TGLabel& label = *module.Label();
