@@ -1,6 +1,7 @@
 // Screenshots of the compiler's windows: the preview of a sample label,
-// built and shown modally by a real preview run, and the progress window
-// of a print, written as PNG into the folder given.
+// built and shown modally by a real preview run, the page-range window a
+// long preview asks with, and the progress window of a print, written as
+// PNG into the folder given.
 
 #include "../CompilerFixture.h"
 
@@ -9,6 +10,7 @@
 #include "UCompilerUi.h"
 #include "UDesignerLook.h"
 #include "UFrmPrintPreview.h"
+#include "UFrmPrintPreviewDialog.h"
 #include "UFrmPrinting.h"
 #include "UPrintProgress.h"
 
@@ -35,8 +37,9 @@ public:
         if (event->type() == QEvent::Show && !event->spontaneous())
             if (auto* window = qobject_cast<TFrmPrintPreview*>(watched))
                 QTimer::singleShot(0, window, [this, window] {
-                    // Without a window manager nothing maximises the window.
-                    window->resize(1000, 640);
+                    // Without a window manager nothing maximises the
+                    // window; the first show's 100 % stays.
+                    window->resize(880, 420);
                     settle();
                     Saved = window->grab().save(FFile);
                     window->close();
@@ -78,6 +81,17 @@ int main(int argc, char** argv)
     }
     plat::setMessageBoxHandler(nullptr);
 
+    TPageRangeModel range;
+    range.SetLimits(1, 40);
+    range.FromPage = 1;
+    range.ToPage = 40;
+    TFrmPrintPreviewDialog rangeWindow;
+    rangeWindow.Load(range);
+    rangeWindow.show();
+    settle();
+    const bool rangeSaved = rangeWindow.grab().save(out + QStringLiteral("/tessik-page-range.png"));
+    rangeWindow.hide();
+
     TPrintProgressModel progress;
     TFrmPrinting printing;
     printing.Follow(&progress);
@@ -86,5 +100,5 @@ int main(int argc, char** argv)
     progress.Progress(abort, 40);
     settle();
     const bool printingSaved = printing.grab().save(out + QStringLiteral("/tessik-printing.png"));
-    return preview.Saved && printingSaved ? 0 : 1;
+    return preview.Saved && rangeSaved && printingSaved ? 0 : 1;
 }
