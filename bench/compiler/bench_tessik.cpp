@@ -11,7 +11,6 @@
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
 #include "UCompilerUi.h"
-#include "UMainDataModule.h"
 #include "ULabel.h"
 #include "ULabelFile.h"
 #include "UPrinterDedicatePrint.h"
@@ -161,9 +160,8 @@ void BM_PrintOneLabelToPdf(benchmark::State& state)
     plat::setMessageBoxHandler(boxes);
     for (auto _ : state) {
         boxes->answers = {plat::IDOK, plat::IDYES};
-        TCompilerUi ui(windows);
-        TMainDataModule dm(TDataModuleBuild::Compiler, &ui);
-        TFrmCAMain run(dm, [](const QString&) {});
+        TCompilerModule compiler(windows);
+        TFrmCAMain run(compiler.DataModule(), [](const QString&) {});
         if (run.FormShow({f.label}) != 0)
             qFatal("print failed");
     }

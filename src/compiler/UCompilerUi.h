@@ -1,24 +1,24 @@
 #pragma once
 
-// The compiler's windows as the data module sees them: no designer
-// windows, a small progress window during a print, a modal preview, and
-// the print settings windows of the targets. Messages go through the
-// platform's message boxes, as in the designer.
+// The compiler's windows as the data module sees them: the designer's
+// progress window during a print, the designer's preview window shown
+// modally, and the print settings windows of the targets. Messages go
+// through the platform's message boxes, as in the designer.
 
 #include "UDesignerUi.h"
+#include "UMainDataModule.h"
 #include "UPreviewDedicatePrint.h"
 #include "UThermalPrint.h"
 
-#include <QImage>
-
 #include <functional>
 #include <memory>
-#include <vector>
 
-class TFrmCompilerPrinting;
+class TActionCatalog;
+class TFrmPrinting;
+class TFrmPrintPreview;
 
 // The windows a compiler run may show. Every member has a desktop
-// default; tests and runs without a display replace them.
+// default; runs without a display replace them.
 struct TCompilerWindows {
     // Printers, raw transport and the settings dialogs of the thermal
     // targets.
@@ -27,9 +27,9 @@ struct TCompilerWindows {
     TPrintDialogLink* PrintDialog = nullptr;
     // The preview's page-range window; null: the real window.
     TPageRangeDialogLink* PageRange = nullptr;
-    // Shows the previewed pages and returns when the user closed the
-    // window; empty: the compiler's preview window.
-    std::function<void(const std::vector<QImage>& pages)> ShowPreview;
+    // Shows the preview window, which holds the run's pages, and returns
+    // once it is closed; empty: modal on the screen.
+    std::function<void(TFrmPrintPreview& window)> ShowPreview;
 };
 
 class TCompilerUi : public THeadlessDesignerUi {
@@ -37,18 +37,43 @@ public:
     explicit TCompilerUi(TCompilerWindows windows = {});
     ~TCompilerUi() override;
 
+    // The preview window's print buttons run these commands; without them
+    // it has none. Set before the first preview.
+    void SetPrintActions(TActionCatalog* actions) { FActions = actions; }
+
     void ShowProgress(TPrintProgressModel& progress) override;
     void CloseProgress() override;
     TThermalPrintServices ThermalServices() override { return FWindows.Thermal; }
     TPrintDialogLink* PrintDialog() override { return FWindows.PrintDialog; }
-    TPreviewPageSink& PreviewPages() override { return *FPages; }
+    TPreviewPageSink& PreviewPages() override;
     TPageRangeDialogLink* PageRangeDialog() override { return FWindows.PageRange; }
     // Modal: returns when the user closed the preview.
     void ShowPreview() override;
-    void ClearPreviewPages() override { FPages = std::make_unique<TPreviewPageList>(); }
+    void ClearPreviewPages() override;
+
+    // Null until the first preview creates it.
+    TFrmPrintPreview* PreviewWindow() const { return FPreview.get(); }
 
 private:
+    TFrmPrintPreview& previewWindow();
+
     TCompilerWindows FWindows;
-    std::unique_ptr<TPreviewPageList> FPages = std::make_unique<TPreviewPageList>();
-    std::unique_ptr<TFrmCompilerPrinting> FProgress;
+    TActionCatalog* FActions = nullptr;
+    std::unique_ptr<TFrmPrintPreview> FPreview;
+    // May be a child of the preview window: goes first.
+    std::unique_ptr<TFrmPrinting> FProgress;
+};
+
+// The compiler's data module with the windows it shows, made together so
+// that the preview window's print buttons are the module's commands.
+class TCompilerModule {
+public:
+    explicit TCompilerModule(TCompilerWindows windows = {});
+
+    TCompilerUi& Ui() { return FUi; }
+    TMainDataModule& DataModule() { return FDataModule; }
+
+private:
+    TCompilerUi FUi;
+    TMainDataModule FDataModule;
 };

@@ -7,7 +7,7 @@
 #include "UBasicObjs.h"
 #include "UCompilerUi.h"
 #include "UConst.h"
-#include "UMainDataModule.h"
+#include "UDesignerLook.h"
 #include "UPrintManQuorvel.h"
 #include "UPrinterDedicatePrint.h"
 
@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     QApplication app(appArgc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductTitle));
 
+    UseDesignerLook();
     InitializeProgramValues();
     RegisterObjectClasses();
 
@@ -71,13 +72,12 @@ int main(int argc, char** argv)
         windows.Thermal.RunDialog = [](QDialog&) -> bool { noDisplay(); };
         windows.PrintDialog = &headlessPrint;
         windows.PageRange = &headlessRange;
-        windows.ShowPreview = [](const std::vector<QImage>&) { noDisplay(); };
+        windows.ShowPreview = [](TFrmPrintPreview&) { noDisplay(); };
     }
     int code = 0;
     {
-        TCompilerUi ui(windows);
-        TMainDataModule dataModule(TDataModuleBuild::Compiler, &ui);
-        TFrmCAMain main(dataModule, WriteStdOut);
+        TCompilerModule compiler(windows);
+        TFrmCAMain main(compiler.DataModule(), WriteStdOut);
         code = main.FormShow(args);
     }
     return code;

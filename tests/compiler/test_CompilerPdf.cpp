@@ -8,7 +8,6 @@
 #include "App.UI.FrmMain.h"
 #include "MessageBox.h"
 #include "UCompilerUi.h"
-#include "UMainDataModule.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +37,8 @@ TEST(CompilerPdf, EveryRecordPrintsItsBarcode)
     int code = -1;
     QByteArray out;
     {
-        TCompilerUi ui(windows);
-        TMainDataModule dm(TDataModuleBuild::Compiler, &ui);
-        TFrmCAMain run(dm, [&out](const QString& text) { out += text.toUtf8() + "\r\n"; });
+        TCompilerModule compiler(windows);
+        TFrmCAMain run(compiler.DataModule(), [&out](const QString& text) { out += text.toUtf8() + "\r\n"; });
         code = run.FormShow(
             {file, "-c", "U", "getSQLDriverINTERBASE dbxint.dll fbclient.dll '" + db.path() + "' SYSDBA x"});
     }

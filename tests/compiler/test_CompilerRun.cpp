@@ -10,15 +10,21 @@
 #include "App.UI.FrmMain.h"
 #include "MessageBox.h"
 #include "UCompilerUi.h"
+#include "UActionCatalog.h"
+#include "UFrmPrintPreview.h"
+#include "UFrmPrinting.h"
 #include "UMainDataModule.h"
-#include "UFrmCompilerPrinting.h"
 #include "URawPrintJob.h"
 #include "UZPL2DedicatePrint.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +55,50 @@ struct RecordingRange : TPageRangeDialogLink {
     bool answer = false;
 };
 
+// Plays the user of the modal preview: once it shows, `onShown` looks
+// at it (and may press its buttons), then its close button is pressed.
+class PreviewUser : public QObject {
+public:
+    PreviewUser() { qApp->installEventFilter(this); }
+    ~PreviewUser() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window system's own show event of the same window is ignored.
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            if (auto* window = qobject_cast<TFrmPrintPreview*>(watched))
+                QTimer::singleShot(0, window, [this, window] {
+                    if (onShown)
+                        onShown(*window);
+                    for (auto* button : window->findChildren<QToolButton*>())
+                        if (button->text() == "&Fechar")
+                            button->click();
+                });
+        return false;
+    }
+
+    std::function<void(TFrmPrintPreview&)> onShown;
+};
+
+// The visible progress window, or nullptr.
+TFrmPrinting* shownProgress()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* progress = qobject_cast<TFrmPrinting*>(w); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+// Presses the window's abort button the way the window system delivers a
+// click, so a window blocked by a modal one does not get it.
+void clickAbort(TFrmPrinting& progress)
+{
+    auto* abort = progress.findChild<QPushButton*>();
+    ASSERT_NE(abort, nullptr);
+    QTest::mouseClick(progress.windowHandle(), Qt::LeftButton, {},
+                      abort->mapTo(&progress, abort->rect().center()));
+}
+
 class CompilerRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,7 +120,7 @@ protected:
             return std::make_unique<TMemoryRawTransport>(c);
         };
         windows.PageRange = &range;
-        windows.ShowPreview = [this](const std::vector<QImage>& pages) { previewed.push_back(int(pages.size())); };
+        previewUser.onShown = [this](TFrmPrintPreview& w) { previewed.push_back(w.Model().PageCount()); };
     }
 
     // Runs the compiler with the boxes answered from `answers`.
@@ -79,15 +129,16 @@ protected:
         auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
         boxes->answers = std::move(answers);
         plat::setMessageBoxHandler(boxes);
+        out.clear();
         RunResult r;
         {
-            TCompilerUi ui(windows);
-            TMainDataModule dm(TDataModuleBuild::Compiler, &ui);
-            TFrmCAMain main(dm, [&r](const QString& text) { r.out += text.toUtf8() + "\r\n"; });
+            TCompilerModule compiler(windows);
+            TFrmCAMain main(compiler.DataModule(), [this](const QString& text) { out += text.toUtf8() + "\r\n"; });
             r.exitCode = main.FormShow(args);
-            connectionAfterRun = dm.MainConnection().DriverName;
+            connectionAfterRun = compiler.DataModule().MainConnection().DriverName;
         }
         plat::setMessageBoxHandler(nullptr);
+        r.out = out;
         r.boxes = boxes->shown;
         return r;
     }
@@ -128,7 +179,10 @@ protected:
     TCompilerWindows windows;
     std::shared_ptr<TRawCapture> capture = std::make_shared<TRawCapture>();
     RecordingRange range;
+    PreviewUser previewUser;
     std::vector<int> previewed;
+    // What the run wrote so far.
+    QByteArray out;
     QString connectionAfterRun;
 };
 
@@ -245,28 +299,78 @@ TEST_F(CompilerRun, CancelledSettingsPrintNothingAndStillSucceed)
     EXPECT_EQ(capture->opened, 0);
 }
 
+// The preview's print buttons run the module's commands on the open
+// label; the button's action is the one the command line names.
+void pressPrintButton(TFrmPrintPreview& preview, TActionId id)
+{
+    for (auto* button : preview.findChildren<QToolButton*>())
+        if (button->defaultAction() && button->defaultAction()->objectName() == ActionDef(id).Name) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button for " << ActionDef(id).Name;
+}
+
 TEST_F(CompilerRun, AbortButtonStopsTheJobWithoutFailing)
 {
     const auto db = products(3);
     const QString file = label("a.lfx", productLabel());
     db->conn.Close();
-    QString shownMessage;
-    windows.Thermal.RunDialog = [&shownMessage](QDialog&) {
-        // The progress window is up while the settings are asked for.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<TFrmCompilerPrinting*>(w); progress && progress->isVisible()) {
-                shownMessage = progress->lblMsg->text();
-                progress->btnAbort->click();
+    const auto asText = windows.Thermal.RunDialog;
+    // From the command line, and from the modal preview, whose window
+    // would block a progress window beside it.
+    for (const bool fromPreview : {false, true}) {
+        SCOPED_TRACE(fromPreview ? "from the preview" : "from the command line");
+        *capture = TRawCapture{};
+        QString shownMessage;
+        int settingsAsked = 0;
+        windows.Thermal.RunDialog = [&](QDialog& d) {
+            ++settingsAsked;
+            // The progress window is up while the settings are asked for.
+            if (TFrmPrinting* progress = shownProgress()) {
+                for (const QLabel* text : progress->findChildren<QLabel*>())
+                    if (!text->text().isEmpty())
+                        shownMessage = text->text();
+                clickAbort(*progress);
             }
-        return true;
+            return asText(d);
+        };
+        if (fromPreview)
+            previewUser.onShown = [](TFrmPrintPreview& w) { pressPrintButton(w, TActionId::actionPrintZpl2); };
+        const RunResult r = run({file, "-m", fromPreview ? "V" : "Z", "-c", "U", connStr(*db)});
+        EXPECT_EQ(settingsAsked, 1);
+        EXPECT_EQ(shownMessage, "Aguardando...");
+        EXPECT_EQ(r.out, "OK\r\n");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_FALSE(capture->data.contains("P3"));
+        EXPECT_EQ(shownProgress(), nullptr) << "the progress window outlived its job";
+    }
+}
+
+TEST_F(CompilerRun, PreviewWaitsModallyAndItsButtonsPrintTheLabel)
+{
+    const auto db = products(3);
+    const QString file = label("a.lfx", productLabel());
+    db->conn.Close();
+    bool shown = false;
+    previewUser.onShown = [&](TFrmPrintPreview& w) {
+        shown = true;
+        EXPECT_EQ(QApplication::activeModalWidget(), &w);
+        EXPECT_TRUE(out.isEmpty()) << "the run went on before the preview was closed";
+        EXPECT_EQ(w.edtPageCount->text(), "/ 3");
+        EXPECT_EQ(w.edtCurrentPage->text(), "1");
+        pressPrintButton(w, TActionId::actionPrintZpl2);
+        // The preview stays up with its pages after the print.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.Model().PageCount(), 3);
     };
-    const RunResult r = run({file, "-m", "Z", "-c", "U", connStr(*db)});
-    EXPECT_EQ(shownMessage, "Aguardando...");
+    const RunResult r = run({file, "-m", "V", "-c", "U", connStr(*db)});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(r.out, "OK\r\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_FALSE(capture->data.contains("P3"));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<TFrmCompilerPrinting*>(w)) << "the progress window outlived its job";
+    EXPECT_EQ(capture->finished, 1);
+    for (const char* name : {"P1", "P2", "P3"})
+        EXPECT_TRUE(capture->data.contains(name)) << name;
 }
 
 TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)

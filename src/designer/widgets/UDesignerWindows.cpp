@@ -3,7 +3,7 @@
 #include "UBasicObjs.h"
 #include "UCoClasses.h"
 #include "UConst.h"
-#include "UPortugueseButtons.h"
+#include "UDesignerLook.h"
 #include "UFraEditor.h"
 #include "UFraSplash.h"
 #include "UFrmConDrivers.h"
@@ -23,20 +23,12 @@
 #include "UResultsetMan.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QIcon>
 #include <QFileDialog>
 #include <QMenu>
 
 void PrepareDesignerProgram()
 {
-    // Without a desktop theme (a bare X session) the icons still come from
-    // the installed theme.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("breeze"));
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-    static TPortugueseButtons buttons;
-    QCoreApplication::installTranslator(&buttons);
+    UseDesignerLook();
     InitializeProgramValues();
     RegisterObjectClasses();
 }
