@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -101,4 +102,31 @@ TEST(FrmFormatDialog, InvalidBarcodeValueTurnsLightRed)
     EXPECT_TRUE(dlg.pgcStyles->isTabVisible(pgText));
     EXPECT_FALSE(dlg.btnBC2InputScript->isHidden());
     EXPECT_TRUE(dlg.edtBC2InputPlain->isHidden());
+}
+
+TEST(FrmFormatDialog, StoredFontNamesAreFamiliesWithoutTheFoundry)
+{
+    Label l;
+    auto& t = l.add<TTextObject>();
+    t.EditFormat(false);
+    TFrmFormatDialog dlg;
+    dlg.Prepare(l.data(), {}, {});
+    int tagged = -1;
+    for (int i = 0; i < dlg.cboFontName->count() && tagged < 0; ++i)
+        if (dlg.cboFontName->itemText(i).endsWith(u']'))
+            tagged = i;
+    if (tagged < 0)
+        GTEST_SKIP() << "no font family here is installed from more than one foundry";
+    const QString boxText = dlg.cboFontName->itemText(tagged);
+    const QString family = boxText.left(boxText.lastIndexOf(QStringLiteral(" [")));
+    dlg.cboFontName->setCurrentIndex(tagged);
+    dlg.btnApply->click();
+    EXPECT_EQ(t.FontName, family) << boxText.toStdString();
+
+    // Opened again, the stored family is the one selected, and OK alone
+    // keeps it.
+    t.EditFormat(false);
+    dlg.Prepare(l.data(), {}, {});
+    dlg.btnApply->click();
+    EXPECT_EQ(t.FontName, family);
 }

@@ -72,6 +72,16 @@ private:
 
 namespace {
 
+// Where a family is installed from several foundries the font box lists
+// it as "Family [Foundry]"; labels keep the plain family name, which is
+// what other machines can look up.
+QString fontFamilyOf(const QString& boxText)
+{
+    const qsizetype tag = boxText.lastIndexOf(QStringLiteral(" ["));
+    return tag > 0 && boxText.endsWith(u']') ? boxText.left(tag) : boxText;
+}
+
+
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 QGroupBox* radioGroup(const QString& title, const QStringList& items, int columns, QButtonGroup*& group,
@@ -675,7 +685,8 @@ void TFrmFormatDialog::ensureModel(TFormatDialogData& data)
     }
     QStringList fonts;
     for (int i = 0; i < cboFontName->count(); ++i)
-        fonts << cboFontName->itemText(i);
+        if (const QString family = fontFamilyOf(cboFontName->itemText(i)); !fonts.contains(family))
+            fonts << family;
     FModel->C.FontNames = fonts;
 }
 
@@ -774,7 +785,7 @@ void TFrmFormatDialog::pull()
 
     // Font
     cboFontName->setCurrentFont(QFont(c.FontName));
-    if (cboFontName->currentText() != c.FontName && cboFontName->count() > 0 &&
+    if (fontFamilyOf(cboFontName->currentText()) != c.FontName && cboFontName->count() > 0 &&
         cboFontName->findText(c.FontName) >= 0)
         cboFontName->setCurrentIndex(cboFontName->findText(c.FontName));
     cboFontSize->setEditText(c.FontSizeText);
@@ -900,8 +911,8 @@ void TFrmFormatDialog::push()
     TFormatControls& c = FModel->C;
     c.CurrentPage = pgcStyles->currentIndex();
     // Font
-    if (cboFontName->currentText() != c.FontName)
-        c.FontName = cboFontName->currentText();
+    if (fontFamilyOf(cboFontName->currentText()) != c.FontName)
+        c.FontName = fontFamilyOf(cboFontName->currentText());
     c.FontSizeText = cboFontSize->currentText();
     c.FontColor = btnFontColor->Color();
     for (int i = 0; i < 4; ++i)
@@ -948,8 +959,8 @@ void TFrmFormatDialog::push()
     c.BcThickLines = chkBarcodeThickLines->isChecked();
     c.BcShowText = chkBarcodeShowText->isChecked();
     c.BcTextPosition = cboBarcodeTextPosition->currentIndex();
-    if (cboBarcodeFont->currentText() != c.BcFontName)
-        c.BcFontName = cboBarcodeFont->currentText();
+    if (fontFamilyOf(cboBarcodeFont->currentText()) != c.BcFontName)
+        c.BcFontName = fontFamilyOf(cboBarcodeFont->currentText());
     c.BcFontSizeText = cboBarcodeFontSize->currentText();
     for (int i = 0; i < 4; ++i)
         c.BcFontStyle[size_t(i)] = chkBarcodeFontStyle[i]->isChecked();

@@ -65,6 +65,7 @@ public:
     QPushButton* btnBC2InputScript;
     QDoubleSpinBox* edtBC2Angle;
     QComboBox* cboFontSize;
+    QFontComboBox* cboFontName;
     QPushButton* btnOK;
     QPushButton* btnApply;
     QPushButton* btnCancel;
@@ -99,7 +100,6 @@ private:
     bool FPulling = false;
 
     // Font
-    QFontComboBox* cboFontName;
     QSpinBox* updFontSize;
     TColorButton* btnFontColor;
     QCheckBox* chkFontStyle[4];
