@@ -26,14 +26,14 @@
 
 namespace comptest {
 
-struct ConstSpec {
+struct ConstSample {
     QString name;
     QString value;
     std::vector<std::pair<QString, QString>> meta;
 };
 
-struct LabelSpec {
-    std::vector<ConstSpec> consts;
+struct LabelSample {
+    std::vector<ConstSample> consts;
     QString name = QStringLiteral("Etiqueta");
     QString author, parentMenu, module, description, revisor, comment;
     QDate date = QDate(2024, 3, 5);
@@ -51,43 +51,43 @@ struct LabelSpec {
 
 // Writes the label as the designer saves it. Call while no compiler data
 // module exists: a document created meanwhile would take its result set.
-inline void writeLabel(const QString& path, const LabelSpec& spec)
+inline void writeLabel(const QString& path, const LabelSample& sample)
 {
     RegisterObjectClasses();
     TGLabel doc;
     doc.Page().Width = 60;
     doc.Page().Height = 30;
     doc.Page().Margins = {};
-    doc.RepeatPrintTimes = spec.repeat;
+    doc.RepeatPrintTimes = sample.repeat;
     TEtiquetaInformations& info = doc.Information();
-    info.Name = spec.name;
-    info.Author = spec.author;
-    info.ParentMenu = spec.parentMenu;
-    info.Module = spec.module;
-    info.Description = spec.description;
-    info.Revisor = spec.revisor;
-    info.Comment = spec.comment;
-    info.Data = QDateTime(spec.date, QTime(10, 30));
+    info.Name = sample.name;
+    info.Author = sample.author;
+    info.ParentMenu = sample.parentMenu;
+    info.Module = sample.module;
+    info.Description = sample.description;
+    info.Revisor = sample.revisor;
+    info.Comment = sample.comment;
+    info.Data = QDateTime(sample.date, QTime(10, 30));
     TBasicObject* obj = doc.Body().CreateObject(
-        spec.fieldObject ? QStringLiteral("TFieldObject") : QStringLiteral("TTextObject"), false, 0, 0, true);
+        sample.fieldObject ? QStringLiteral("TFieldObject") : QStringLiteral("TTextObject"), false, 0, 0, true);
     if (obj) {
         obj->SetBounds({2, 2, 58, 20});
         if (auto* field = dynamic_cast<TFieldObject*>(obj))
-            field->SetFieldName(spec.text);
+            field->SetFieldName(sample.text);
         else if (auto* text = dynamic_cast<TTextObject*>(obj))
-            text->Text = spec.text;
+            text->Text = sample.text;
     }
-    if (!spec.barcodeField.isEmpty()) {
+    if (!sample.barcodeField.isEmpty()) {
         auto* bc = static_cast<TBarcodeObject2*>(doc.Body().Add(std::make_unique<TBarcodeObject2>(doc.Body())));
         bc->SetKind(bkCode128B);
         bc->SetModule(0.4f);
         bc->InputKind = TBarcodeInputKind::ikDB;
-        bc->Input = spec.barcodeField;
+        bc->Input = sample.barcodeField;
         bc->SetBounds({4, 12, 56, 28});
     }
 
     TScripting scripting;
-    for (const ConstSpec& c : spec.consts) {
+    for (const ConstSample& c : sample.consts) {
         TConst* k = scripting.Constants().AddNew();
         k->SetName(c.name);
         k->SetValue(c.value);
@@ -95,9 +95,9 @@ inline void writeLabel(const QString& path, const LabelSpec& spec)
             k->Metadata().Add(key, value);
     }
     TSqlDataSet ds;
-    ds.Connection = spec.connection;
+    ds.Connection = sample.connection;
     TResultSetManager rs(&ds, &scripting);
-    rs.SQLText = spec.sql;
+    rs.SQLText = sample.sql;
 
     TFileStreamer fs;
     TLabelFileParts parts;

@@ -24,12 +24,12 @@ TEST(CompilerPdf, EveryRecordPrintsItsBarcode)
         db.exec(QStringLiteral("INSERT INTO PRODUTOS VALUES (%1)").arg(name));
     db.conn.Close();
 
-    comptest::LabelSpec spec;
-    spec.text = "Produto";
-    spec.barcodeField = "NOME";
-    spec.sql = "SELECT NOME FROM PRODUTOS ORDER BY NOME";
+    comptest::LabelSample sample;
+    sample.text = "Produto";
+    sample.barcodeField = "NOME";
+    sample.sql = "SELECT NOME FROM PRODUTOS ORDER BY NOME";
     const QString file = files.file("produtos.lfx");
-    comptest::writeLabel(file, spec);
+    comptest::writeLabel(file, sample);
 
     pagetest::PdfDialog dialog(files.file("out.pdf"));
     TCompilerWindows windows;

@@ -143,10 +143,10 @@ protected:
         return r;
     }
 
-    QString label(const QString& name, const LabelSpec& spec)
+    QString label(const QString& name, const LabelSample& sample)
     {
         const QString path = files.file(name);
-        writeLabel(path, spec);
+        writeLabel(path, sample);
         return path;
     }
 
@@ -161,13 +161,13 @@ protected:
     }
 
     // One field object per product name, in name order.
-    static LabelSpec productLabel()
+    static LabelSample productLabel()
     {
-        LabelSpec spec;
-        spec.fieldObject = true;
-        spec.text = "NOME";
-        spec.sql = "SELECT NOME FROM PRODUTOS ORDER BY NOME";
-        return spec;
+        LabelSample sample;
+        sample.fieldObject = true;
+        sample.text = "NOME";
+        sample.sql = "SELECT NOME FROM PRODUTOS ORDER BY NOME";
+        return sample;
     }
 
     QString connStr(const testsupport::TempDatabase& db) const
@@ -211,12 +211,12 @@ TEST_F(CompilerRun, FailedConnectAsksAndNoPrintsNothingAndFails)
 
 TEST_F(CompilerRun, FailedConnectAndYesPrintsWithoutDataAndConstantsFromTheCommandLine)
 {
-    LabelSpec spec;
+    LabelSample sample;
     // A script block makes the text change per label, so it is sent as
     // printer text rather than inside the stored graphic.
-    spec.text = "Lote [[LowerCase(\"{$LOTE}\")]]";
-    spec.consts = {{"LOTE", "antigo", {}}};
-    const QString file = label("a.lfx", spec);
+    sample.text = "Lote [[LowerCase(\"{$LOTE}\")]]";
+    sample.consts = {{"LOTE", "antigo", {}}};
+    const QString file = label("a.lfx", sample);
     const RunResult r = run({file, "-m", "Z", "-sc", "'lote'='L42'"}, {plat::IDOK, plat::IDYES});
     EXPECT_EQ(r.out, "OK\r\n");
     EXPECT_EQ(r.exitCode, 0);
@@ -228,8 +228,8 @@ TEST_F(CompilerRun, FailedConnectAndYesPrintsWithoutDataAndConstantsFromTheComma
 TEST_F(CompilerRun, CommandLineConnectionRunsTheStoredQuery)
 {
     const auto db = products(3);
-    LabelSpec spec = productLabel();
-    const QString file = label("a.lfx", spec);
+    LabelSample sample = productLabel();
+    const QString file = label("a.lfx", sample);
     db->conn.Close();
     const RunResult r = run({file, "-m", "Z", "-c", "U", connStr(*db)});
     EXPECT_EQ(r.out, "OK\r\n");
@@ -242,9 +242,9 @@ TEST_F(CompilerRun, CommandLineConnectionRunsTheStoredQuery)
 TEST_F(CompilerRun, BrokenStoredQueryStaysQuietAtConnectAndFailsThePrint)
 {
     const auto db = products(3);
-    LabelSpec spec = productLabel();
-    spec.sql = "SELECT NADA FROM NENHUMA";
-    const QString file = label("a.lfx", spec);
+    LabelSample sample = productLabel();
+    sample.sql = "SELECT NADA FROM NENHUMA";
+    const QString file = label("a.lfx", sample);
     db->conn.Close();
     const RunResult r = run({file, "-m", "Z", "-c", "U", connStr(*db)});
     EXPECT_EQ(r.exitCode, 3);
@@ -259,9 +259,9 @@ TEST_F(CompilerRun, LabelConnectionIsKeptInModeAAndReplacedInModeU)
 {
     const auto db = products(2);
     const auto other = products(0);
-    LabelSpec spec = productLabel();
-    spec.connection = &db->conn;
-    const QString file = label("a.lfx", spec);
+    LabelSample sample = productLabel();
+    sample.connection = &db->conn;
+    const QString file = label("a.lfx", sample);
     db->conn.Close();
     other->conn.Close();
 
@@ -375,11 +375,11 @@ TEST_F(CompilerRun, PreviewWaitsModallyAndItsButtonsPrintTheLabel)
 
 TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)
 {
-    LabelSpec spec = productLabel();
+    LabelSample sample = productLabel();
     for (const int rows : {14, 15}) {
         SCOPED_TRACE(rows);
         const auto db = products(rows);
-        const QString file = label("a.lfx", spec);
+        const QString file = label("a.lfx", sample);
         db->conn.Close();
         range.asked = 0;
         range.answer = true;
@@ -392,7 +392,7 @@ TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)
     }
     // A range window left without OK previews nothing.
     const auto db = products(15);
-    const QString file = label("a.lfx", spec);
+    const QString file = label("a.lfx", sample);
     db->conn.Close();
     range.answer = false;
     previewed.clear();
@@ -420,8 +420,8 @@ TEST_P(CompilerCups, RawJobReachesTheQueueByteForByte)
         << error.toStdString();
 
     const auto db = products(2);
-    LabelSpec spec = productLabel();
-    const QString file = label("a.lfx", spec);
+    LabelSample sample = productLabel();
+    const QString file = label("a.lfx", sample);
     db->conn.Close();
     const QStringList args{file, "-m", GetParam().mode, "-c", "U", connStr(*db)};
 

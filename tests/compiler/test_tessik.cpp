@@ -50,18 +50,18 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new testsupport::TempDir;
-        LabelSpec two;
+        LabelSample two;
         two.consts = {{"NAME1", "VALUE1", {}}, {"NAME2", "VALUE2", {{"KEY1", "V1"}, {"KEY2", "V2"}}}};
         writeLabel(path("two.lfx"), two);
-        writeLabel(path("none.lfx"), LabelSpec{});
-        LabelSpec quote;
+        writeLabel(path("none.lfx"), LabelSample{});
+        LabelSample quote;
         quote.consts = {{"CLIENTE", "D'Ávila", {}}};
         writeLabel(path("quote.lfx"), quote);
         testsupport::writeAll(path("bad.lfx"), "not a label file");
 
         QDir(dir->path()).mkpath("lst/sub");
         QDir(dir->path()).mkpath("empty");
-        LabelSpec b;
+        LabelSample b;
         b.name = "Gôndola";
         b.author = "Ana";
         b.date = QDate(2023, 12, 31);
@@ -72,12 +72,12 @@ protected:
         b.comment = "ok";
         // Written in reverse order: the listing must not depend on it.
         writeLabel(path("lst/b.lfx"), b);
-        writeLabel(path("lst/a.lfx"), LabelSpec{});
-        writeLabel(path("lst/C.LFX"), LabelSpec{});
-        writeLabel(path("lst/sub/d.lfx"), LabelSpec{});
+        writeLabel(path("lst/a.lfx"), LabelSample{});
+        writeLabel(path("lst/C.LFX"), LabelSample{});
+        writeLabel(path("lst/sub/d.lfx"), LabelSample{});
         testsupport::writeAll(path("lst/notes.txt"), "x");
         QDir(dir->path()).mkpath("lstbad");
-        writeLabel(path("lstbad/a.lfx"), LabelSpec{});
+        writeLabel(path("lstbad/a.lfx"), LabelSample{});
         testsupport::writeAll(path("lstbad/b.lfx"), "not a label file");
     }
     static void TearDownTestSuite()

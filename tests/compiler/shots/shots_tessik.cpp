@@ -65,10 +65,10 @@ int main(int argc, char** argv)
     UseDesignerLook();
     InitializeProgramValues();
 
-    comptest::LabelSpec spec;
-    spec.text = QStringLiteral("Café Torrado 500 g - Lote L42");
+    comptest::LabelSample sample;
+    sample.text = QStringLiteral("Café Torrado 500 g - Lote L42");
     const QString file = home.file(QStringLiteral("amostra.lfx"));
-    comptest::writeLabel(file, spec);
+    comptest::writeLabel(file, sample);
 
     PreviewShot preview(out + QStringLiteral("/tessik-preview.png"));
     auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
