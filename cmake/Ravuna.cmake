@@ -23,10 +23,15 @@ function(ravuna_gtest name)
     PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 600)
 endfunction()
 
-# Every *.cpp in a test folder becomes its own test executable.
+# Every *.cpp in a test folder (this one, or FOLDER below it) becomes its
+# own test executable.
 function(ravuna_gtest_folder prefix)
-  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "FOLDER" "LIBS;LABELS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(T_FOLDER)
+    set(dir ${dir}/${T_FOLDER})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(src ${srcs})
     get_filename_component(base ${src} NAME_WE)
     ravuna_gtest(${prefix}_${base} SOURCES ${src} LIBS ${T_LIBS} LABELS ${T_LABELS})

@@ -1,7 +1,7 @@
 // A data run of the page printer mode into a PDF: every record gets its
 // page, and the barcode printed on it reads back as the record's value.
 
-#include "../pages/PageFixture.h"
+#include "PageFixture.h"
 
 #include "CompilerFixture.h"
 

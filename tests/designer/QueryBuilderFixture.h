@@ -7,7 +7,7 @@
 
 #include "DesignerFixture.h"
 
-#include "../engine/DbFixture.h"
+#include "DbFixture.h"
 
 #include "UDBClasses2.h"
 #include "UQueryBuilderModel.h"
