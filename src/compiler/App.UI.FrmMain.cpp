@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 
@@ -49,12 +50,21 @@ TPrintKind printKind(TCompilerMode mode)
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> stdOutFailed{false};
+
+} // namespace
+
 void WriteStdOut(const QString& text)
 {
     const QByteArray bytes = text.toUtf8() + "\r\n";
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        stdOutFailed = true;
 }
+
+bool StdOutFailed() { return stdOutFailed || std::ferror(stdout) != 0; }
 
 TFrmCAMain::TFrmCAMain(TMainDataModule& dataModule, TCompilerWriter writer)
     : FDataModule(dataModule)

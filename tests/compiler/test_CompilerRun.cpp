@@ -128,7 +128,7 @@ protected:
     {
         auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
         boxes->answers = std::move(answers);
-        plat::setMessageBoxHandler(boxes);
+        const auto previous = plat::setMessageBoxHandler(boxes);
         out.clear();
         RunResult r;
         {
@@ -137,7 +137,7 @@ protected:
             r.exitCode = main.FormShow(args);
             connectionAfterRun = compiler.DataModule().MainConnection().DriverName;
         }
-        plat::setMessageBoxHandler(nullptr);
+        plat::setMessageBoxHandler(previous);
         r.out = out;
         r.boxes = boxes->shown;
         return r;

@@ -205,3 +205,49 @@ TEST_F(Tessik, WritesNothingIntoTheUserFolder)
         EXPECT_NE(name, "debug-imgs");
     }
 }
+
+// A display that is named but cannot be reached is no display: the modes
+// that need no window work, the print modes fail with their reason.
+TEST_F(Tessik, UnreachableDisplayIsNoDisplay)
+{
+    using Env = std::vector<std::pair<QString, QString>>;
+    const std::vector<std::pair<const char*, Env>> displays = {
+        {"X display", {{"DISPLAY", ":7391"}}},
+        {"Wayland display", {{"WAYLAND_DISPLAY", "ravuna-no-such-display"}}},
+        {"both", {{"DISPLAY", ":7391"}, {"WAYLAND_DISPLAY", "ravuna-no-such-display"}}},
+        {"X platform asked for", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":7391"}}},
+    };
+    const std::vector<ArgCase> cases = {
+        {"usage", {}, kUsage, 0},
+        {"constants", {"@two.lfx", "-gc"}, kTwoConstants, 0},
+        {"listing", {"@empty", "-li"}, "\r\n", 0},
+        {"preview", {"@two.lfx", "-m", "V"}, kNoDriver, 3},
+    };
+    for (const auto& [display, env] : displays)
+        for (const ArgCase& c : cases) {
+            SCOPED_TRACE(std::string(display) + ", " + c.name);
+            QStringList args;
+            for (const QString& a : c.args)
+                args << (a.startsWith('@') ? path(a.mid(1)) : a);
+            const ProcessResult r = runTessik(args, home.path(), env);
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.out.toStdString(), c.out.toStdString());
+            EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        }
+}
+
+// A result the caller never got is no success: a full disk fails the
+// run, with the reason on standard error.
+TEST_F(Tessik, OutputThatCannotBeWrittenFails)
+{
+    for (const QStringList& args : {QStringList{}, QStringList{path("two.lfx"), "-gc"}, QStringList{path("empty"), "-li"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProcessResult r = runTessik(args, home.path(), {}, QStringLiteral("/dev/full"));
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains("saída padrão")) << r.err.toStdString();
+    }
+    // Failures keep their own code.
+    const ProcessResult r = runTessik({path("nothing.lfx")}, home.path(), {}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(r.exitCode, 1);
+}
