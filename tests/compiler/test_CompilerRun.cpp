@@ -275,6 +275,16 @@ TEST_F(CompilerRun, LabelConnectionIsKeptInModeAAndReplacedInModeU)
     r = run({file, "-m", "Z", "-c", "U", connStr(*other)});
     EXPECT_EQ(r.out, "OK\r\n");
     EXPECT_FALSE(capture->data.contains("P1"));
+
+    // The last "-c" decides, as the last mode does.
+    *capture = TRawCapture{};
+    r = run({file, "-m", "Z", "-c", "U", connStr(*other), "-c", "A"});
+    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_TRUE(capture->data.contains("P2"));
+    *capture = TRawCapture{};
+    r = run({file, "-m", "Z", "-c", "A", connStr(*other), "-c", "U"});
+    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_FALSE(capture->data.contains("P1"));
 }
 
 TEST_F(CompilerRun, FailingPrintShowsItsBoxAndFails)
@@ -289,13 +299,13 @@ TEST_F(CompilerRun, FailingPrintShowsItsBoxAndFails)
     EXPECT_EQ(r.boxes[2].caption, "Impressão");
 }
 
-TEST_F(CompilerRun, CancelledSettingsPrintNothingAndStillSucceed)
+TEST_F(CompilerRun, CancelledSettingsPrintNothingAndFail)
 {
     windows.Thermal.RunDialog = [](QDialog&) { return false; };
     const QString file = label("a.lfx", {});
     const RunResult r = run({file, "-m", "A"}, {plat::IDOK, plat::IDYES});
-    EXPECT_EQ(r.out, "OK\r\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Impressão cancelada pelo usuário.\r\n");
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(capture->opened, 0);
 }
 
@@ -311,7 +321,10 @@ void pressPrintButton(TFrmPrintPreview& preview, TActionId id)
     ADD_FAILURE() << "no button for " << ActionDef(id).Name;
 }
 
-TEST_F(CompilerRun, AbortButtonStopsTheJobWithoutFailing)
+// Aborting the command line's own print fails the run; aborting a print
+// started from the preview's buttons leaves the preview, which the run
+// was asked for, a success.
+TEST_F(CompilerRun, AbortButtonStopsTheJob)
 {
     const auto db = products(3);
     const QString file = label("a.lfx", productLabel());
@@ -340,8 +353,8 @@ TEST_F(CompilerRun, AbortButtonStopsTheJobWithoutFailing)
         const RunResult r = run({file, "-m", fromPreview ? "V" : "Z", "-c", "U", connStr(*db)});
         EXPECT_EQ(settingsAsked, 1);
         EXPECT_EQ(shownMessage, "Aguardando...");
-        EXPECT_EQ(r.out, "OK\r\n");
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, fromPreview ? "OK\r\n" : "Impressão interrompida pelo usuário.\r\n");
+        EXPECT_EQ(r.exitCode, fromPreview ? 0 : 3);
         EXPECT_FALSE(capture->data.contains("P3"));
         EXPECT_EQ(shownProgress(), nullptr) << "the progress window outlived its job";
     }
@@ -397,7 +410,8 @@ TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)
     range.answer = false;
     previewed.clear();
     const RunResult r = run({file, "-m", "V", "-c", "U", connStr(*db)});
-    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_EQ(r.out, "Impressão cancelada pelo usuário.\r\n");
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(previewed.empty());
 }
 
