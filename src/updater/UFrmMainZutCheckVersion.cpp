@@ -220,14 +220,16 @@ TfrmMainChecarVersao::TfrmMainChecarVersao(TfrmMain* backdrop, TWexfoldSite site
     mmStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     body->addWidget(mmStatus, 1);
-    auto* labels = new QHBoxLayout;
+    // One line each: with an unknown size the two texts no longer fit
+    // side by side.
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(2);
     lblProgress = new QLabel(QStringLiteral("Esperando"), this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblSpeed = new QLabel(QStringLiteral("Esperando"), this);
     lblSpeed->setObjectName(QStringLiteral("lblSpeed"));
-    lblSpeed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(lblProgress);
-    labels->addWidget(lblSpeed, 1);
+    labels->addWidget(lblSpeed);
     body->addLayout(labels);
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));
