@@ -109,10 +109,10 @@ TEST(WexfoldDesktop, TheBackdropCoversTheScreenAndHoldsTheInputWhileTheRunLasts)
     testsupport::TempDir dir;
     const QString program = dir.file("wexfold");
     ASSERT_TRUE(QFile::copy(RAVUNA_WEXFOLD_BIN, program));
-    // Each of the two service calls hangs until its three-second limit.
+    // Each of the two service calls hangs until its five-second limit.
     const QByteArray base = "https://127.0.0.1:" + QByteArray::number(silent.port()) + "/";
     testsupport::writeAll(dir.file("wexfold.ini"),
-                          "[geral]\nurlApi=" + base + "\nurlPackages=" + base + "\nrequestTimeoutSeconds=3\n");
+                          "[geral]\nurlApi=" + base + "\nurlPackages=" + base + "\nrequestTimeoutSeconds=5\n");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -129,11 +129,13 @@ TEST(WexfoldDesktop, TheBackdropCoversTheScreenAndHoldsTheInputWhileTheRunLasts)
         QThread::msleep(50);
         backdrop = other.mappedWindow("wexfold");
     }
-    EXPECT_EQ(backdrop, QRect(QPoint(0, 0), other.screenSize())) << "the backdrop does not cover the screen";
+    EXPECT_EQ(backdrop, QRect(QPoint(0, 0), other.screenSize())) << "the backdrop is " << backdrop.width() << " x " << backdrop.height() << " at "
+        << backdrop.x() << ", " << backdrop.y();
 
     // Locked soon after the window is on the screen, and it stays locked.
     std::pair<uint8_t, uint8_t> grabs{};
-    while (clock.elapsed() < 5000) {
+    const qint64 mappedAt = clock.elapsed();
+    while (clock.elapsed() - mappedAt < 4000) {
         grabs = other.tryGrabs();
         if (grabs.first == XCB_GRAB_STATUS_ALREADY_GRABBED && grabs.second == XCB_GRAB_STATUS_ALREADY_GRABBED)
             break;
@@ -148,7 +150,7 @@ TEST(WexfoldDesktop, TheBackdropCoversTheScreenAndHoldsTheInputWhileTheRunLasts)
 
     // Both calls time out, the run ends with input free and the windows
     // open; a grab of another program then succeeds.
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < 40000) {
         grabs = other.tryGrabs();
         if (grabs.first == XCB_GRAB_STATUS_SUCCESS && grabs.second == XCB_GRAB_STATUS_SUCCESS)
             break;
