@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -553,6 +554,74 @@ TEST_F(SequenceTest, EndingTheProgramStopsARunningInstaller)
     EXPECT_LT(clock.elapsed(), 6000) << "the program waited for the installer";
     EXPECT_NE(::kill(pid, 0), 0) << "the installer still runs";
     EXPECT_FALSE(locked_);
+}
+
+namespace {
+
+// Runs a command where /etc holds this machine's settings file and trusts
+// only the test authority, as an installed updater's machine would, in a
+// mount namespace of its own (root only); nothing outside it changes.
+const char* const kMachineScript = R"(set -e
+t=$1; machine=$2; ca=$3; shift 3
+mount -t tmpfs ravuna-test "$t"
+mkdir "$t/up" "$t/work"
+mount -t overlay ravuna-test -o lowerdir=/etc,upperdir="$t/up",workdir="$t/work" /etc
+mkdir -p /etc/pelmoric
+cp "$machine" /etc/pelmoric/machine.ini
+cp "$ca" /etc/ssl/certs/ca-certificates.crt
+exec "$@"
+)";
+
+QStringList onThisMachine(const QString& scratch, const QString& machineIni, const QString& ca, const QStringList& command)
+{
+    return QStringList{"-m", "--propagation", "private", "sh", "-c", kMachineScript, "sh", scratch, machineIni, ca}
+           + command;
+}
+
+} // namespace
+
+TEST_F(SequenceTest, TheProgramEndsAtOnceWhileAnInstallerRuns)
+{
+    testsupport::TempDir scratch;
+    {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start("unshare", onThisMachine(scratch.path(), dir_->file("machine.ini"), env_->trusted.caCert, {"true"}));
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "cannot give the program a machine of its own (needs root): "
+                         << probe.readAll().trimmed().toStdString();
+    }
+    publish("Tandrel-DllsLocais", "3.1.0.7", Installer::Hang, env_->key);
+    const QString program = prog_ + "wexfold";
+    ASSERT_TRUE(QFile::copy(RAVUNA_WEXFOLD_BIN, program));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OAUTH_TOKEN", kToken);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start("unshare", onThisMachine(scratch.path(), dir_->file("machine.ini"), env_->trusted.caCert,
+                                     {program, "/codLicenca=123", "/versaoId=77"}));
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (installerPid() == 0 && clock.elapsed() < 60000 && p.state() == QProcess::Running)
+        QThread::msleep(50);
+    const pid_t installer = installerPid();
+    ASSERT_GT(installer, 0) << "the installer never ran";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    clock.restart();
+    const bool ended = p.waitForFinished(10000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+        ::kill(installer, SIGKILL);
+    }
+    ASSERT_TRUE(ended) << "the program waited for the installer";
+    EXPECT_LT(clock.elapsed(), 6000) << "the program waited for the installer";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_NE(::kill(installer, 0), 0) << "the installer still runs";
 }
 
 TEST_F(SequenceTest, TheWatchdogFreesInputForGood)
