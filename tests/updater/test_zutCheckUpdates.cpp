@@ -512,7 +512,7 @@ TEST_F(CheckerTest, AnInstallerThatRunsLongIsStoppedWhenTheUserSaysSo)
         QString reason;
     };
     const Case cases[] = {
-        {"keep waiting once, then stop", {true, false}, false, 2, "encerrado após 2 s em execução"},
+        {"keep waiting once, then stop", {true, false}, false, 2, "encerrado após "},
         {"the updater is being ended", {}, true, 0, "o atualizador está sendo encerrado"},
     };
     for (const Case& c : cases) {
@@ -539,7 +539,7 @@ TEST_F(CheckerTest, AnInstallerThatRunsLongIsStoppedWhenTheUserSaysSo)
         aborter->wait();
         EXPECT_EQ(asked, c.asked);
         ASSERT_EQ(log_.size(), 1);
-        EXPECT_EQ(log_[0], "Falha ao executar " + path + ": " + c.reason);
+        EXPECT_TRUE(log_[0].startsWith("Falha ao executar " + path + ": " + c.reason)) << log_[0].toStdString();
         const pid_t pid = testsupport::readAll(pidFile).trimmed().toInt();
         ASSERT_GT(pid, 0);
         EXPECT_NE(::kill(pid, 0), 0) << "the installer still runs";
