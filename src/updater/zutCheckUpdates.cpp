@@ -679,7 +679,8 @@ bool TZutUpdateChecker::ExecuteProcess(const QString& file, const QStringList& p
     running.start();
     qint64 askAt = askEveryMs;
     QString stopReason;
-    while (!process.waitForFinished(onMain ? 50 : 100)) {
+    // Handling events may already see the end, after which waiting says no.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(onMain ? 50 : 100)) {
         if (onMain)
             QCoreApplication::processEvents();
         if (aborted_.load()) {
