@@ -11,7 +11,9 @@
 //
 // Input is blocked while the worker runs and freed on every way out: the
 // worker's state guard, a bounded wait for the installer's log, the
-// watchdog below, the window's destructor and the program's signal guard.
+// watchdog below, the window's destructor and the program's signal guard;
+// it is also freed while the user is asked whether to keep waiting for a
+// long installer run.
 
 #include "zutCheckUpdates.h"
 
