@@ -59,7 +59,8 @@ int main(int argc, char** argv)
         backdrop.showMaximized();
         window->show();
     }
-    const int rc = app.exec();
+    app.exec();
     window->UnlockInput();
-    return rc;
+    // How the update went, for the program that started it.
+    return window->ExitCode();
 }
