@@ -21,6 +21,7 @@ struct TFbBulkInsert::Impl {
     std::vector<char> sqlda;
     std::vector<char> buffer;
     std::vector<short> nulls;
+    std::vector<bool> blob; // parameters of BLOB columns: written as blobs of any length
     QStringEncoder utf8{QStringEncoder::Utf8};
 
     XSQLDA* da() { return reinterpret_cast<XSQLDA*>(sqlda.data()); }
@@ -44,6 +45,29 @@ struct TFbBulkInsert::Impl {
             throw EDbError(errorText());
     }
 };
+
+namespace {
+
+// A memo of any length: a blob written in segments, its id the parameter.
+void writeBlob(TFbBulkInsert::Impl& d, XSQLVAR& v, const QString& value)
+{
+    ISC_QUAD id{};
+    const QByteArray bytes = value.toUtf8();
+    isc_blob_handle blob = 0;
+    d.check(isc_create_blob2(d.status, &d.db, &d.tr, &blob, &id, 0, nullptr));
+    for (qsizetype at = 0; at < bytes.size(); at += 32768) {
+        const qsizetype n = qMin<qsizetype>(32768, bytes.size() - at);
+        if (isc_put_segment(d.status, &blob, static_cast<unsigned short>(n), bytes.constData() + at) != 0) {
+            ISC_STATUS_ARRAY st{};
+            isc_cancel_blob(st, &blob);
+            d.check(1);
+        }
+    }
+    d.check(isc_close_blob(d.status, &blob));
+    std::memcpy(v.sqldata, &id, sizeof id);
+}
+
+} // namespace
 
 TFbBulkInsert::TFbBulkInsert(const QSqlDatabase& db, const QString& insertSql)
     : d_(std::make_unique<Impl>())
@@ -75,11 +99,19 @@ TFbBulkInsert::TFbBulkInsert(const QSqlDatabase& db, const QString& insertSql)
     std::vector<size_t> offsets;
     for (int i = 0; i < n; ++i) {
         XSQLVAR& v = d_->da()->sqlvar[i];
-        const int len = qMax<int>(v.sqllen, 1);
-        v.sqltype = SQL_VARYING | 1;
-        v.sqllen = short(len);
         offsets.push_back(total);
-        total += sizeof(short) + size_t(len);
+        if ((v.sqltype & ~1) == SQL_BLOB) {
+            d_->blob.push_back(true);
+            v.sqltype = SQL_BLOB | 1;
+            v.sqllen = sizeof(ISC_QUAD);
+            total += sizeof(ISC_QUAD);
+        } else {
+            d_->blob.push_back(false);
+            const int len = qMax<int>(v.sqllen, 1);
+            v.sqltype = SQL_VARYING | 1;
+            v.sqllen = short(len);
+            total += sizeof(short) + size_t(len);
+        }
         total = (total + 7) & ~size_t(7);
     }
     d_->buffer.assign(total, 0);
@@ -109,6 +141,10 @@ void TFbBulkInsert::Insert(const QStringList& values)
     XSQLDA* da = d_->da();
     for (int i = 0; i < da->sqld; ++i) {
         XSQLVAR& v = da->sqlvar[i];
+        if (d_->blob[size_t(i)]) {
+            writeBlob(*d_, v, i < values.size() ? values[i] : QString());
+            continue;
+        }
         char* text = v.sqldata + sizeof(short);
         qsizetype bytes = 0;
         if (i < values.size() && !values[i].isEmpty()) {
@@ -130,6 +166,12 @@ void TFbBulkInsert::Insert(const QStringList& values)
         std::memcpy(v.sqldata, &len, sizeof len);
     }
     d_->check(isc_dsql_execute(d_->status, &d_->tr, &d_->stmt, SQLDA_VERSION1, da));
+}
+
+void TFbBulkInsert::ExecuteImmediate(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    d_->check(isc_dsql_execute_immediate(d_->status, &d_->db, &d_->tr, 0, text.constData(), 3, nullptr));
 }
 
 void TFbBulkInsert::Commit()

@@ -1,7 +1,8 @@
 #pragma once
 
 // Many rows of text into one table through the client library directly:
-// one prepared INSERT with "?" parameters, its parameter buffer reused for
+// one prepared INSERT with "?" parameters (texts, and memo texts of any
+// length for BLOB columns), its parameter buffer reused for
 // every row, all rows in one transaction. The imports write millions of
 // rows; going through the generic SQL layer costs several allocations and
 // conversions per value.
@@ -28,10 +29,13 @@ public:
     // One row: parameter i gets values[i], or an empty text when the row
     // is shorter. Throws EDbError with the engine's text.
     void Insert(const QStringList& values);
+    // A statement without parameters in the same transaction.
+    void ExecuteImmediate(const QString& sql);
     void Commit();
 
-private:
     struct Impl;
+
+private:
     std::unique_ptr<Impl> d_;
 };
 
