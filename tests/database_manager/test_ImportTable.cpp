@@ -4,6 +4,7 @@
 // engine and through a server, and the next import recognises and removes
 // what the killed one left. What a swap cut off halfway leaves is finished.
 
+#include "FbBulkInsert.h"
 #include "ImportTable.h"
 #include "UCsvToFdbConverter.h"
 #include "UMainDataModule.h"
@@ -255,4 +256,25 @@ TEST_F(ImportAllOrNothing, WhatAnInterruptedSwapLeftIsFinishedOrRemoved)
     QStringList names;
     dm->GetTableNames(names);
     EXPECT_EQ(names, (QStringList{"CLIENTES", "DESCRITA", "OUTRA"}));
+}
+
+TEST_F(ImportAllOrNothing, RowsInBatchesKeepEveryValue)
+{
+    exec("CREATE TABLE LOTE (ID VARCHAR(10), NOME VARCHAR(200), OBS BLOB SUB_TYPE TEXT)");
+    QStringList expected;
+    {
+        TFbBulkInsert bulk(dm->Database(), QStringLiteral("LOTE"), 3);
+        ASSERT_GT(bulk.RowsPerBatch(), 1);
+        // Not a whole number of batches, so the last rows go one by one.
+        const int n = bulk.RowsPerBatch() * 3 + 2;
+        for (int i = 0; i < n; ++i) {
+            const QString id = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            const QString memo = i % 2 ? QString(i * 100, QChar(u'm')) : QString();
+            bulk.Insert(i % 3 ? QStringList{id, QString::fromUtf8("José ") + id, memo} : QStringList{id});
+            expected << id + u'|' + (i % 3 ? QString::fromUtf8("José ") + id + u'|' + memo : QStringLiteral("|"));
+        }
+        EXPECT_THROW(bulk.Insert({"x", QString(201, QChar(u'é'))}), EDbError) << "refused at its own row";
+        bulk.Commit();
+    }
+    EXPECT_EQ(rows("SELECT ID, NOME, OBS FROM LOTE ORDER BY ID"), expected);
 }

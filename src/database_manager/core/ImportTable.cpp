@@ -132,12 +132,8 @@ TImportTable::TImportTable(QSqlDatabase db, const QString& table, bool replaces,
                    ? QString()
                    : q.lastError().text();
     });
-    QStringList marks;
-    for (int i = 0; i < columns; ++i)
-        marks << QStringLiteral("?");
     try {
-        bulk_ = std::make_unique<TFbBulkInsert>(
-            db_, QStringLiteral("INSERT INTO ") + work_ + QStringLiteral(" VALUES (") + marks.join(u',') + u')');
+        bulk_ = std::make_unique<TFbBulkInsert>(db_, work_, columns);
     } catch (...) {
         dropWork();
         throw;
