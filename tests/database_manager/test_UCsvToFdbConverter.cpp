@@ -299,7 +299,7 @@ TEST_F(CsvImport, AnUnclosedQuoteIsBoundedAndNamesItsLine)
         ADD_FAILURE() << "imported";
     } catch (const EDbError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("O texto entre aspas aberto na linha 3 não se fecha: passa do limite "
-                                              "de 1048576 bytes por linha."));
+                                              "de 1048576 bytes por linha"));
     }
     // A quoted field within the bound is read whole, line breaks and all.
     auto& ok = converterFor("aspas2.csv", "id;nome\r\n1;\"a\r\nb\r\nc\"\r\n");

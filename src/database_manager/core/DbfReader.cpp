@@ -149,7 +149,7 @@ TDbfReader::TDbfReader(const QString& path)
         const bool known = f.type != '\0' && std::strchr("CNFDLMITYB", f.type) != nullptr;
         if (!known || (f.type == 'M' && !memoRef) || (fixedWidth(f.type) && f.width != fixedWidth(f.type)))
             throw EDbError(QStringLiteral("O campo %1 da tabela DBF é do tipo '%2' com %3 bytes, que a importação "
-                                          "não sabe ler.")
+                                          "não sabe ler")
                                .arg(fieldName, QString(QChar::fromLatin1(f.type)))
                                .arg(f.width));
         if (f.width == 0)
@@ -159,14 +159,14 @@ TDbfReader::TDbfReader(const QString& path)
     }
     if (offset > recordLength_)
         throw EDbError(QStringLiteral("O cabeçalho do arquivo %1 declara registros de %2 bytes, mas os campos "
-                                      "ocupam %3.")
+                                      "ocupam %3")
                            .arg(path)
                            .arg(recordLength_)
                            .arg(offset));
     // Every record the header announces must be in the file.
     if (qint64(count) * recordLength_ > size - headerLength_)
         throw EDbError(QStringLiteral("O arquivo %1 está truncado ou tem o cabeçalho errado: %2 registros de %3 "
-                                      "bytes não cabem nos seus %4 bytes.")
+                                      "bytes não cabem nos seus %4 bytes")
                            .arg(path)
                            .arg(count)
                            .arg(recordLength_)
@@ -204,13 +204,13 @@ void TDbfReader::ReadRecord(int record) const
     current_ = record;
     record_.clear();
     if (record < 0 || record >= records_)
-        recordError(QStringLiteral("fora da tabela."));
+        recordError(QStringLiteral("fora da tabela"));
     QByteArray bytes;
     if (file_.seek(headerLength_ + qint64(record) * recordLength_))
         bytes = file_.read(recordLength_);
     if (bytes.size() != recordLength_)
         recordError(file_.error() != QFileDevice::NoError ? file_.errorString()
-                                                           : QStringLiteral("o arquivo termina antes dele."));
+                                                           : QStringLiteral("o arquivo termina antes dele"));
     record_ = bytes;
 }
 
@@ -234,20 +234,20 @@ QString TDbfReader::memoText(int field, const QByteArray& ref) const
         bool ok = false;
         block = t.toLongLong(&ok);
         if (!ok || block < 0)
-            fail(QStringLiteral("tem uma referência inválida."));
+            fail(QStringLiteral("tem uma referência inválida"));
     }
     if (block == 0)
         return {};
     const qint64 at = block * memoBlock_;
     const qint64 size = memo_.size();
     if (at >= size || !memo_.seek(at))
-        fail(QStringLiteral("aponta para fora do arquivo de memo."));
+        fail(QStringLiteral("aponta para fora do arquivo de memo"));
     QByteArray text;
     if (foxMemo_) {
         const QByteArray head = memo_.read(8);
         const qint64 len = head.size() == 8 ? qint64(be32(head.constData() + 4)) : -1;
         if (len < 0 || len > size - at - 8)
-            fail(QStringLiteral("passa do fim do arquivo de memo."));
+            fail(QStringLiteral("passa do fim do arquivo de memo"));
         text = memo_.read(len);
     } else {
         const QByteArray first = memo_.peek(8);
@@ -255,7 +255,7 @@ QString TDbfReader::memoText(int field, const QByteArray& ref) const
             // dBASE IV block: marker, then the length including these 8 bytes.
             const qint64 len = qint64(le32(first.constData() + 4)) - 8;
             if (len < 0 || len > size - at - 8)
-                fail(QStringLiteral("passa do fim do arquivo de memo."));
+                fail(QStringLiteral("passa do fim do arquivo de memo"));
             memo_.read(8);
             text = memo_.read(len);
         } else {
@@ -282,7 +282,7 @@ QString TDbfReader::Value(int field) const
 {
     const TDbfField& f = fields_.at(size_t(field));
     if (record_.size() < f.offset + f.width)
-        recordError(QStringLiteral("não foi lido."));
+        recordError(QStringLiteral("não foi lido"));
     const QByteArray bytes = record_.mid(f.offset, f.width);
     const char* b = bytes.constData();
     switch (f.type) {
@@ -322,7 +322,7 @@ QString TDbfReader::Value(int field) const
         const qint64 ms = qint32(le32(b + 4));
         const QDate date = QDate::fromJulianDay(day);
         if (!date.isValid() || ms < 0 || ms >= 86400000)
-            recordError(QStringLiteral("a data e hora do campo %1 é inválida.").arg(f.name));
+            recordError(QStringLiteral("a data e hora do campo %1 é inválida").arg(f.name));
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
         return date.toString(QStringLiteral("yyyy-MM-dd")) + u' '
              + time.toString(ms % 1000 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));

@@ -24,7 +24,7 @@ void OpenRegularFile(QFile& file, const QString& path)
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw EDbError(QStringLiteral("%1: não é um arquivo comum.").arg(path));
+        throw EDbError(QStringLiteral("%1: não é um arquivo comum").arg(path));
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)

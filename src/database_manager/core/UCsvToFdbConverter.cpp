@@ -227,17 +227,17 @@ bool TCSVToFDBConverter::ReadLine(QString& line)
         line = utf8(bytes);
         if (utf8.hasError())
             throw EDbError(QStringLiteral("A linha %1 não é texto UTF-8 válido (experimente a codificação "
-                                          "Windows-1252).")
+                                          "Windows-1252)")
                                .arg(startLine));
     };
     const auto append = [&](const char* from, qsizetype n) {
         if (bytes.size() + n > kMaxCsvRecordBytes) {
             if (inQuotes)
                 throw EDbError(QStringLiteral("O texto entre aspas aberto na linha %1 não se fecha: passa do "
-                                              "limite de %2 bytes por linha.")
+                                              "limite de %2 bytes por linha")
                                    .arg(quoteLine)
                                    .arg(kMaxCsvRecordBytes));
-            throw EDbError(QStringLiteral("A linha %1 passa do limite de %2 bytes por linha.")
+            throw EDbError(QStringLiteral("A linha %1 passa do limite de %2 bytes por linha")
                                .arg(startLine)
                                .arg(kMaxCsvRecordBytes));
         }
@@ -485,7 +485,7 @@ void TCSVToFDBConverter::InsertRows(TImportTable& table)
             if (OnProgress)
                 OnProgress(int((file_.pos() - buffer_.size() + pos_) * 1000 / size), 1000);
             if (Aborted && Aborted())
-                throw EDbError(QStringLiteral("Importação abortada."));
+                throw EDbError(QStringLiteral("Importação abortada"));
         }
         ReadLine(line);
         const QStringList fields = SplitLine(line);

@@ -187,7 +187,7 @@ bool TDbfFdbConverter::ImportFile(const QString& path)
     QStringList values;
     for (int rec = 0; rec < dbf_->RecordCount(); ++rec) {
         if (Aborted && Aborted())
-            throw EDbError(QStringLiteral("Importação abortada."));
+            throw EDbError(QStringLiteral("Importação abortada"));
         dbf_->ReadRecord(rec);
         if (dbf_->IsDeleted())
             continue;
