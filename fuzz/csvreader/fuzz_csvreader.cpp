@@ -7,16 +7,30 @@
 #include "DobrunUtils.h"
 #include "UCsvToFdbConverter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// The input's files live in memory where the system offers a memory file
+// system: a disk under load would otherwise set the pace.
+QString scratchTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return (shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath()) + QStringLiteral("/ravuna-fuzz-XXXXXX");
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(scratchTemplate());
     if (size < 1 || !dir.isValid())
         return 0;
     const std::uint8_t opt = data[0];

@@ -11,12 +11,21 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
+
+// The input's files live in memory where the system offers a memory file
+// system: a disk under load would otherwise set the pace.
+QString scratchTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return (shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath()) + QStringLiteral("/ravuna-fuzz-XXXXXX");
+}
 
 void write(const QString& path, const char* data, qsizetype n)
 {
@@ -29,7 +38,7 @@ void write(const QString& path, const char* data, qsizetype n)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(scratchTemplate());
     if (size < 2 || !dir.isValid())
         return 0;
     const auto* bytes = reinterpret_cast<const char*>(data);
