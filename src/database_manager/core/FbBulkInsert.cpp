@@ -15,7 +15,8 @@ namespace dobrun {
 
 namespace {
 
-// The engine's limit on one execution's input message, with a margin.
+// Rows per execution: as many as fit in 60,000 bytes of parameters (the
+// engine takes larger messages, but measured slower per row beyond that).
 constexpr size_t kBatchMessageBytes = 60000;
 constexpr int kMaxRowsPerBatch = 64;
 
@@ -202,7 +203,12 @@ TFbBulkInsert::TFbBulkInsert(const QSqlDatabase& db, const QString& table, int c
         throw EDbError(QStringLiteral("Conexão com o banco de dados indisponível."));
     std::memcpy(&d_->db, h.constData(), sizeof(isc_db_handle));
     d_->columns = qMax(1, columns);
-    d_->check(isc_start_transaction(d_->status, &d_->tr, 1, &d_->db, 0, nullptr));
+    // No undo log for the whole transaction: a bulk load would keep one
+    // entry per row for nothing, since a failure rolls everything back
+    // anyway (the rows of a dead transaction are collected as garbage).
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait,
+                               isc_tpb_no_auto_undo};
+    d_->check(isc_start_transaction(d_->status, &d_->tr, 1, &d_->db, short(sizeof tpb), tpb));
 
     QStringList marks;
     for (int i = 0; i < d_->columns; ++i)
