@@ -99,7 +99,7 @@ protected:
     static void SetUpTestSuite()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X server (the test runs under xvfb-run)";
+            GTEST_SKIP() << "needs an X server (the test runs under scripts/with-xvfb)";
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "xdotool is missing (scripts/install-deps installs it)";
     }
