@@ -82,10 +82,11 @@ Doc load(const QString& path, bool* readable = nullptr)
         *readable = false;
     d.crlf = bytes.isEmpty() || bytes.contains("\r\n");
     QString text = fromCp1252(bytes);
+    // CR LF, LF and a lone CR all end a line, as editors on every system
+    // write them.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     d.lines = text.split(u'\n');
-    for (QString& l : d.lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
     // A final line break leaves one empty piece that is no line.
     if (!d.lines.isEmpty() && d.lines.last().isEmpty())
         d.lines.removeLast();
