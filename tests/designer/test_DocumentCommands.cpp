@@ -75,6 +75,9 @@ TEST_F(DocumentTest, AnOutOfRangeOrDamagedLabelIsRefusedWithAMessageInPortuguese
          QStringLiteral("\"1,5\" não é um número válido.")},
         {"texto", "<root><glabel><repeatprint-fieldname><![CDATA[" + QByteArray(70000, 'x')
                       + "]]></repeatprint-fieldname></glabel></root>",
+         QStringLiteral("Um texto do arquivo de etiqueta excede o limite de 65535 caracteres.")},
+        {"texto simples", "<root><glabel><repeatprint-fieldname>" + QByteArray(70000, 'x')
+                      + "</repeatprint-fieldname></glabel></root>",
          QStringLiteral("Um texto do arquivo de etiqueta (elemento \"repeatprint-fieldname\") excede o limite de "
                         "65535 caracteres.")},
     };

@@ -130,7 +130,14 @@ void checkXmlShape(std::string_view x)
             i = next;
         } else if (startsWith(x, i, "<![CDATA[")) {
             countNode();
-            i = skipPast(i + 9, "]]>");
+            // The texts of a label are CDATA sections, one byte a
+            // character: one longer than any text may be is refused here,
+            // before the document is converted and built around it.
+            const size_t close = x.find("]]>", i + 9);
+            if (close != std::string_view::npos && close - (i + 9) > size_t(xmlu::kMaxTextChars))
+                throw xmlu::ETextTooLong("Um texto do arquivo de etiqueta excede o limite de " +
+                                         std::to_string(xmlu::kMaxTextChars) + " caracteres.");
+            i = close == std::string_view::npos ? x.size() : close + 3;
         } else if (startsWith(x, i, "<!--")) {
             i = skipPast(i + 4, "-->");
         } else if (startsWith(x, i, "<?")) {
