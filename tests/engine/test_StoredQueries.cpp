@@ -179,6 +179,13 @@ TEST(StoredQueryOdbc, StatementsThatAreNoQueryChangeNothing)
                           ("[ravuna_teste]\nDriver=SQLite3\nDatabase=" + file + "\n").toUtf8());
     qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
     qputenv("ODBCINI", QFile::encodeName(dir.file(QStringLiteral("odbc.ini"))));
+    struct Unset {
+        ~Unset()
+        {
+            qunsetenv("ODBCSYSINI");
+            qunsetenv("ODBCINI");
+        }
+    } unset;
 
     TSqlConnection conn;
     conn.DriverName = QStringLiteral("ODBC");
@@ -208,6 +215,4 @@ TEST(StoredQueryOdbc, StatementsThatAreNoQueryChangeNothing)
     const auto rows = conn.RunLabelQuery(QStringLiteral("SELECT NOME FROM T ORDER BY ID"));
     ASSERT_EQ(rows.Rows, 3);
     EXPECT_EQ(rows.Values[2].toString(), QStringLiteral("tres"));
-    qunsetenv("ODBCSYSINI");
-    qunsetenv("ODBCINI");
 }

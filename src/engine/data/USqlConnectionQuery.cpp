@@ -206,11 +206,8 @@ TSqlConnection::TQueryRows runOdbc(QSqlDatabase db, const QString& sql)
     SQLHANDLE dbc = nullptr;
     if (!nativeHandle(db.driver()->handle(), &dbc) || !dbc)
         refuse(kUnknown);
-    if (!db.driver()->hasFeature(QSqlDriver::Transactions) || !db.transaction())
-        refuse(QStringLiteral("A instrução SQL da etiqueta não foi executada: o driver ODBC não permite "
-                              "executá-la em uma transação que possa ser desfeita."));
-    TRollbackGuard rollback(db);
-    // A hint most drivers honour; the rollback holds for the others.
+    // A hint most drivers honour; the rollback holds for the others. The
+    // connection is writable again once the transaction is over.
     SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     struct ReadWriteAgain {
         SQLHANDLE dbc;
@@ -219,6 +216,10 @@ TSqlConnection::TQueryRows runOdbc(QSqlDatabase db, const QString& sql)
             SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_WRITE), 0);
         }
     } again{dbc};
+    if (!db.driver()->hasFeature(QSqlDriver::Transactions) || !db.transaction())
+        refuse(QStringLiteral("A instrução SQL da etiqueta não foi executada: o driver ODBC não permite "
+                              "executá-la em uma transação que possa ser desfeita."));
+    TRollbackGuard rollback(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
