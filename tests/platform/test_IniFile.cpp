@@ -181,8 +181,14 @@ TEST(IniFile, TwoWritersSharingAFileLoseNothing)
 TEST(IniFile, WriteIntoMissingFolderThrows)
 {
     testsupport::TempDir dir;
-    IniFile ini(dir.file("no-such-folder/a.ini"));
-    EXPECT_THROW(ini.WriteString("A", "b", "c"), plat::IniFileError);
+    const QString path = dir.file("no-such-folder/a.ini");
+    IniFile ini(path);
+    try {
+        ini.WriteString("A", "b", "c");
+        FAIL() << "written";
+    } catch (const plat::IniFileError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Não foi possível gravar o arquivo \"" + path + "\".");
+    }
 }
 
 // Every way a write can go wrong leaves the old file as it was and reaches
@@ -230,7 +236,13 @@ TEST(IniFile, AFailedWriteKeepsTheOldFile)
         QLockFile other(path + ".lock");
         ASSERT_TRUE(other.tryLock(0));
         IniFile ini(path);
-        EXPECT_THROW(ini.WriteString("A", "k", "new"), plat::IniFileError);
+        try {
+            ini.WriteString("A", "k", "new");
+            ADD_FAILURE() << "written";
+        } catch (const plat::IniFileError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith("está bloqueado por outro programa; nada foi gravado."))
+                << e.what();
+        }
         EXPECT_EQ(testsupport::readAll(path), old);
     }
 }
