@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "TestSupport.h"
+#include "TinyFilesystem.h"
 #include "UXmlUtils.h"
 
 #include <QFile>
@@ -344,4 +345,26 @@ TEST(UFileStreamer, StateErrorsAndAtomicSave)
     EXPECT_FALSE(fs.HasDocument());
     EXPECT_TRUE(fs.FileName.isEmpty());
     EXPECT_EQ(&GetFileStreamer(), &GetFileStreamer());
+}
+
+TEST(UFileStreamer, AnUnreadableFileIsToldInPortuguese)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("fechado.lfx");
+    testsupport::writeAll(path, zlibOf("<root/>"));
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    TFileStreamer fs;
+    fs.FileName = path;
+    {
+        testsupport::WithoutFileOverride asUser;
+        try {
+            fs.LoadFromFile();
+            ADD_FAILURE() << "loaded";
+        } catch (const EFileStreamerError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      "Não foi possível abrir o arquivo de etiqueta \"" + path +
+                          "\": verifique se ele pode ser lido por este usuário.");
+        }
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }

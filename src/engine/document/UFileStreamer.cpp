@@ -304,7 +304,8 @@ void TFileStreamer::LoadFromFile()
     if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
         throw EFileStreamerError(kPathError);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFileStreamerError(f.errorString().toStdString());
+        throw EFileStreamerError(("Não foi possível abrir o arquivo de etiqueta \"" + FileName +
+                                  "\": verifique se ele pode ser lido por este usuário.").toStdString());
     // Compressed data is never larger than the XML it holds (beyond a few
     // bytes), so this bounds the read as the inflate bound does.
     if (f.size() > MaxXmlSize)
@@ -312,7 +313,7 @@ void TFileStreamer::LoadFromFile()
                                  std::to_string(MaxXmlSize / (1024 * 1024)) + " MiB de XML.");
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EFileStreamerError(f.errorString().toStdString());
+        throw EFileStreamerError(("Não foi possível ler o arquivo de etiqueta \"" + FileName + "\".").toStdString());
     LoadFromBytes(bytes);
 }
 
