@@ -201,7 +201,10 @@ TEST_F(LabelFile, ATextLongerThanItsBoundRefusesTheLabel)
         try {
             LoadLabelFile(in, bad, open, {.Scripting = &openScript});
             ADD_FAILURE() << "loaded";
-        } catch (const xmlu::ETextTooLong& e) {
+        } catch (const std::runtime_error& e) {
+            // Refused by the container before the document is built, or by
+            // the text's reader.
+            EXPECT_TRUE(dynamic_cast<const EFileStreamerError*>(&e) || dynamic_cast<const xmlu::ETextTooLong*>(&e));
             EXPECT_NE(std::string(e.what()).find("excede o limite de 65535 caracteres"), std::string::npos)
                 << e.what();
         }

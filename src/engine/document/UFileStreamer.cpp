@@ -135,7 +135,7 @@ void checkXmlShape(std::string_view x)
             // before the document is converted and built around it.
             const size_t close = x.find("]]>", i + 9);
             if (close != std::string_view::npos && close - (i + 9) > size_t(xmlu::kMaxTextChars))
-                throw xmlu::ETextTooLong("Um texto do arquivo de etiqueta excede o limite de " +
+                throw EFileStreamerError("Um texto do arquivo de etiqueta excede o limite de " +
                                          std::to_string(xmlu::kMaxTextChars) + " caracteres.");
             i = close == std::string_view::npos ? x.size() : close + 3;
         } else if (startsWith(x, i, "<!--")) {
