@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -460,3 +461,30 @@ TEST_P(CompilerCups, RawJobReachesTheQueueByteForByte)
 INSTANTIATE_TEST_SUITE_P(Languages, CompilerCups,
                          ::testing::Values(RawCase{"ZPL2", "Z"}, RawCase{"EPL2", "E"}, RawCase{"PPLA", "A"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CompilerRun, ASelectableProcedurePrintsAndAStatementThatIsNoQueryPrintsNothing)
+{
+    const auto db = products(3);
+    db->exec("CREATE PROCEDURE P_NOMES RETURNS (NOME VARCHAR(20)) AS BEGIN "
+             "FOR SELECT NOME FROM PRODUTOS ORDER BY NOME INTO :NOME DO SUSPEND; END");
+    db->conn.Close();
+    LabelSample sample = productLabel();
+    sample.sql = "SELECT NOME FROM P_NOMES";
+    RunResult r = run({label("proc.lfx", sample), "-m", "Z", "-c", "U", connStr(*db)});
+    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* name : {"P1", "P2", "P3"})
+        EXPECT_TRUE(capture->data.contains(name)) << name;
+
+    sample.sql = "DELETE FROM PRODUTOS";
+    const int jobsBefore = capture->opened;
+    r = run({label("delete.lfx", sample), "-m", "Z", "-c", "U", connStr(*db)});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.out.contains("não foi executada")) << r.out.toStdString();
+    EXPECT_EQ(capture->opened, jobsBefore);
+    db->conn.Open();
+    QSqlQuery q(db->conn.Database());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM PRODUTOS"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+}

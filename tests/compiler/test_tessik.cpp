@@ -3,9 +3,11 @@
 // need makes the run fail rather than wait.
 
 #include "CompilerFixture.h"
+#include "DbFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -250,4 +252,36 @@ TEST_F(Tessik, OutputThatCannotBeWrittenFails)
     // Failures keep their own code.
     const ProcessResult r = runTessik({path("nothing.lfx")}, home.path(), {}, QStringLiteral("/dev/full"));
     EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(Tessik, StoredStatementsThatAreNoQueryFailWithoutRunningOrCrashing)
+{
+    testsupport::TempDatabase db(testsupport::TempDatabase::Firebird);
+    db.exec("CREATE TABLE T (ID INTEGER)");
+    db.exec("INSERT INTO T VALUES (1)");
+    db.exec("CREATE PROCEDURE P1 AS BEGIN DELETE FROM T; END");
+    db.conn.Close();
+    const QString conn = "getSQLDriverINTERBASE dbxint.dll fbclient.dll '" + db.path() + "' SYSDBA x";
+    const char* statements[] = {"EXECUTE PROCEDURE P1", "EXECUTE BLOCK AS BEGIN DELETE FROM T; END", "DELETE FROM T",
+                                "DROP TABLE T"};
+    int n = 0;
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        LabelSample sample;
+        sample.sql = QString::fromUtf8(sql);
+        const QString file = path(QStringLiteral("stmt%1.lfx").arg(++n));
+        writeLabel(file, sample);
+        for (const char* mode : {"Z", "P"}) {
+            const ProcessResult r = run({file, "-m", mode, "-c", "U", conn});
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.exitCode, 3) << mode << ": " << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains("não foi executada")) << mode << ": " << r.out.toStdString();
+            EXPECT_FALSE(r.out.contains("OK"));
+        }
+    }
+    db.conn.Open();
+    QSqlQuery q(db.conn.Database());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM T"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
 }

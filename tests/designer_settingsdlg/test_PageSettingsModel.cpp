@@ -137,6 +137,12 @@ TEST(PageSettingsModel, FieldLimits)
     EXPECT_EQ(ClampLabelCount(40), 40);
     EXPECT_EQ(ClampMargin(-0.5), 0);
     EXPECT_EQ(ClampMargin(2.5), 2.5);
+    // The upper limits are those a label file is read with, so whatever
+    // the dialog hands out opens again.
+    EXPECT_EQ(ClampPageSize(5000.5), kMaxPageSize);
+    EXPECT_EQ(ClampPageSize(1e300), kMaxPageSize);
+    EXPECT_EQ(ClampLabelCount(10000), kMaxLabelCount);
+    EXPECT_EQ(ClampMargin(1e9), kMaxPageSize);
 }
 
 TEST(PageSettingsModel, PresetsComeInFileOrderWithDefaultsForBadKeys)

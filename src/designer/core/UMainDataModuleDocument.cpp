@@ -4,6 +4,7 @@
 #include "UMainDataModule.h"
 
 #include "UFileStreamer.h"
+#include "UFuncs.h"
 #include "ULabel.h"
 #include "ULabelFile.h"
 #include "UResultsetMan.h"
@@ -20,7 +21,7 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString failureText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString failureText(const std::exception& e) { return UserMessage(e); }
 } // namespace
 
 void TMainDataModule::createDocument()

@@ -5,6 +5,7 @@
 #include "UMainDataModule.h"
 
 #include "UEPLDedicatePrint.h"
+#include "UFuncs.h"
 #include "UFrmPrintPreviewDialog.h"
 #include "ULabel.h"
 #include "UPPLADedicatePrint.h"
@@ -80,7 +81,7 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
             onRan(*raw);
     } catch (const std::exception& e) {
         failed = true;
-        failure = QString::fromUtf8(e.what());
+        failure = UserMessage(e);
     } catch (...) {
         failed = true;
     }
@@ -158,7 +159,7 @@ std::optional<QString> TMainDataModule::PrintLabel(TPrintKind kind)
         try {
             FUi->ShowPreview();
         } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+            failure = UserMessage(e);
             outcome = TPrintOutcome::Failed;
         }
     }

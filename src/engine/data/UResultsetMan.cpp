@@ -7,8 +7,6 @@
 #include "UXmlUtils.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -401,22 +399,11 @@ bool TResultSetManager::Open()
     if (!query_ || !query_->Connection || !query_->Connection->Connected())
         throw EDatabaseError(QStringLiteral("Não há conexão com o banco de dados."));
 
-    QSqlQuery q(query_->Connection->Database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text());
-    LoadFieldNames(q.record());
-
     // All rows of this query, so that any record is reachable at once.
-    values_.clear();
-    rows_ = 0;
-    while (q.next()) {
-        for (int c = 0; c < cols_; ++c)
-            values_.push_back(q.value(c));
-        ++rows_;
-    }
-    if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+    TSqlConnection::TQueryRows result = query_->Connection->RunLabelQuery(sql);
+    LoadFieldNames(result.Record);
+    values_ = std::move(result.Values);
+    rows_ = result.Rows;
     RefreshClientData();
     open_ = true;
     return true;
@@ -736,6 +723,7 @@ void TResultSetManager::ReadXml(pugi::xml_node root)
                                           "informe-a novamente para substituí-la."),
                            QString(), plat::MB_ICONWARNING);
         conn->Params = params;
+        conn->ResolveLocalDatabase = true;
         query_->SchemaName = xmlu::text(c.child("schema-name"));
     }
     structure_->ReadXml(db);

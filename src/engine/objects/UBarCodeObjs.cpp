@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "FixedFormat.h"
+#include "UFuncs.h"
 #include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -429,7 +430,7 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
             font.setPixelSize(std::max(1, MulDivInt(MulDivInt(8, resolution, sdpi), sdpi, 72)));
             canvas.setFont(font);
             canvas.setPen(Qt::red);
-            DrawTextInRect(QStringLiteral("Falha: ") + QString::fromUtf8(ex.what()), canvas, R, TRotationAngle::raZero,
+            DrawTextInRect(QStringLiteral("Falha: ") + UserMessage(ex), canvas, R, TRotationAngle::raZero,
                            DT_WORDBREAK);
         }
     }

@@ -84,7 +84,7 @@ void TPictureObject::ReadXml(pugi::xml_node e)
     if (!p)
         return;
     const int type = xmlu::attrInt(p, "type", 0);
-    const QString hex = xmlu::text(p);
+    const QString hex = xmlu::longText(p);
     if (hex.isEmpty())
         return;
     const QByteArray bytes = HexToBytes(hex);

@@ -593,7 +593,7 @@ bool TFormatDialogModel::Apply()
         (surface ? surface->UndoSteps() : GetRedoUndoSteps()).SaveStep(body);
     } catch (const std::exception& e) {
         // Shown, and the window stays open so the values can be put right.
-        Ui.ShowError(QString::fromUtf8(e.what()));
+        Ui.ShowError(UserMessage(e));
         return false;
     }
     return true;

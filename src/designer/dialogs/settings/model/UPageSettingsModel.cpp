@@ -31,9 +31,9 @@ const QColor kSheet(245, 245, 255);
 const QColor kGrey(128, 128, 128);
 } // namespace
 
-double ClampPageSize(double v) { return std::max(v, kMinPageSize); }
-int ClampLabelCount(int v) { return std::max(v, kMinLabelCount); }
-double ClampMargin(double v) { return std::max(v, kMinMargin); }
+double ClampPageSize(double v) { return std::clamp(v, kMinPageSize, kMaxPageSize); }
+int ClampLabelCount(int v) { return std::clamp(v, kMinLabelCount, kMaxLabelCount); }
+double ClampMargin(double v) { return std::clamp(v, kMinMargin, kMaxPageSize); }
 
 // ---------------------------------------------------------------- store
 

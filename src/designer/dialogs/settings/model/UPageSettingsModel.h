@@ -17,16 +17,16 @@
 #include <optional>
 #include <vector>
 
-// Lower limits of the fields; none has an upper one.
-inline constexpr double kMinPageSize = 10.0;
-inline constexpr int kMinLabelCount = 1;
-inline constexpr double kMinMargin = 0.0;
+// The fields' limits are the page's own (UPage.h): a label the dialog
+// sets up always opens again.
+inline constexpr double kMinMargin = kMinPageGap;
 
 inline constexpr char kNewPresetEntry[] = "< novo >";
 inline constexpr int kPreviewWidth = 230;
 inline constexpr int kPreviewHeight = 254;
 
-// A value below its limit is raised to it.
+// A value below its lower limit is raised to it, one above its upper limit
+// lowered to it.
 double ClampPageSize(double v);
 int ClampLabelCount(int v);
 double ClampMargin(double v);
