@@ -82,6 +82,29 @@ QString fontFamilyOf(const QString& boxText)
 }
 
 
+// Selects the stored family in a font box. A family that is not installed
+// here is shown as an extra first entry rather than replaced by whatever
+// the box would fall back to; the entry goes again on the next opening.
+void showFont(QFontComboBox* box, const QString& family)
+{
+    if (box->property("extraEntry").toBool()) {
+        box->removeItem(0);
+        box->setProperty("extraEntry", false);
+    }
+    for (int i = 0; i < box->count(); ++i)
+        if (fontFamilyOf(box->itemText(i)) == family) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    if (family.isEmpty()) {
+        box->setCurrentIndex(-1);
+        return;
+    }
+    box->insertItem(0, family);
+    box->setProperty("extraEntry", true);
+    box->setCurrentIndex(0);
+}
+
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 QGroupBox* radioGroup(const QString& title, const QStringList& items, int columns, QButtonGroup*& group,
@@ -683,11 +706,6 @@ void TFrmFormatDialog::ensureModel(TFormatDialogData& data)
             return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
         };
     }
-    QStringList fonts;
-    for (int i = 0; i < cboFontName->count(); ++i)
-        if (const QString family = fontFamilyOf(cboFontName->itemText(i)); !fonts.contains(family))
-            fonts << family;
-    FModel->C.FontNames = fonts;
 }
 
 void TFrmFormatDialog::Prepare(TFormatDialogData& data)
@@ -784,10 +802,7 @@ void TFrmFormatDialog::pull()
         pgcStyles->setCurrentIndex(c.CurrentPage);
 
     // Font
-    cboFontName->setCurrentFont(QFont(c.FontName));
-    if (fontFamilyOf(cboFontName->currentText()) != c.FontName && cboFontName->count() > 0 &&
-        cboFontName->findText(c.FontName) >= 0)
-        cboFontName->setCurrentIndex(cboFontName->findText(c.FontName));
+    showFont(cboFontName, c.FontName);
     cboFontSize->setEditText(c.FontSizeText);
     updFontSize->setValue(FontSizeFromText(c.FontSizeText));
     btnFontColor->SetColor(c.FontColor);
@@ -817,13 +832,14 @@ void TFrmFormatDialog::pull()
     checkItem(rdgRotation, c.RotationItem);
     grpRotation->setEnabled(c.RotationEnabled);
     // Fields and menus
-    for (QComboBox* b : {cboPictureDB, cboBarcodeValueDB, cboBC2InputDB}) {
+    for (const auto& [b, entries] : {std::pair{cboPictureDB, &c.PictureFields}, std::pair{cboBarcodeValueDB, &c.BcFields},
+                                     std::pair{cboBC2InputDB, &c.Bc2Fields}}) {
         QStringList now;
         for (int i = 0; i < b->count(); ++i)
             now << b->itemText(i);
-        if (now != c.Fields) {
+        if (now != *entries) {
             b->clear();
-            b->addItems(c.Fields);
+            b->addItems(*entries);
         }
     }
     refillMenus();
@@ -841,9 +857,13 @@ void TFrmFormatDialog::pull()
     cboPictureDB->setEnabled(c.PictureFieldEnabled);
     btnExportPic->setEnabled(FModel->Data().Picture.HasGraphic());
     showPreview();
-    // Text
-    if (shownText(c.Text) != jvREdtText->toPlainText())
+    // Text: set again only when the model's text is another one, or the
+    // editor holds what an earlier opening left.
+    if (c.Text != FPulledText || jvREdtText->toPlainText() != FShownText) {
         jvREdtText->setPlainText(shownText(c.Text));
+        FPulledText = c.Text;
+        FShownText = jvREdtText->toPlainText();
+    }
     // Old barcode
     cboBarcodeTypes->setCurrentIndex(c.BcType);
     edtBarcodeValueStatic->setText(c.BcStatic);
@@ -868,7 +888,7 @@ void TFrmFormatDialog::pull()
     chkBarcodeThickLines->setChecked(c.BcThickLines);
     chkBarcodeShowText->setChecked(c.BcShowText);
     cboBarcodeTextPosition->setCurrentIndex(c.BcTextPosition);
-    cboBarcodeFont->setCurrentFont(QFont(c.BcFontName));
+    showFont(cboBarcodeFont, c.BcFontName);
     cboBarcodeFontSize->setEditText(c.BcFontSizeText);
     updBarcodeFontSize->setValue(FontSizeFromText(c.BcFontSizeText));
     for (int i = 0; i < 4; ++i)
@@ -877,7 +897,11 @@ void TFrmFormatDialog::pull()
     // New barcode
     cboBC2Type->setCurrentIndex(c.Bc2Type);
     cboBC2InputKind->setCurrentIndex(c.Bc2InputKind);
-    edtBC2InputPlain->setMaxLength(c.Bc2PlainMaxLength > 0 ? c.Bc2PlainMaxLength : 32767);
+    // The limit stops typing past the symbol's length; a longer value as
+    // stored stays whole (the check shows it invalid), since a limit below
+    // the text's length would cut it.
+    const int limit = c.Bc2PlainMaxLength > 0 ? c.Bc2PlainMaxLength : 32767;
+    edtBC2InputPlain->setMaxLength(std::max(limit, int(c.Bc2Plain.size())));
     setDigitsOnly(edtBC2InputPlain, c.Bc2PlainDigitsOnly);
     if (edtBC2InputPlain->text() != c.Bc2Plain)
         edtBC2InputPlain->setText(c.Bc2Plain);
@@ -911,7 +935,7 @@ void TFrmFormatDialog::push()
     TFormatControls& c = FModel->C;
     c.CurrentPage = pgcStyles->currentIndex();
     // Font
-    if (fontFamilyOf(cboFontName->currentText()) != c.FontName)
+    if (cboFontName->currentIndex() >= 0 && fontFamilyOf(cboFontName->currentText()) != c.FontName)
         c.FontName = fontFamilyOf(cboFontName->currentText());
     c.FontSizeText = cboFontSize->currentText();
     c.FontColor = btnFontColor->Color();
@@ -944,9 +968,13 @@ void TFrmFormatDialog::push()
     c.Center = chkCenter->isChecked();
     c.RealSize = chkRealSize->isChecked();
     c.PictureField = cboPictureDB->currentIndex();
-    // Text
-    if (shownText(c.Text) != jvREdtText->toPlainText())
+    // Text: an editor left as it was shown keeps the stored line ends
+    // (a lone CR stays a CR).
+    if (jvREdtText->toPlainText() != FShownText) {
         c.Text = editorText(jvREdtText);
+        FPulledText = c.Text;
+        FShownText = jvREdtText->toPlainText();
+    }
     // Old barcode
     c.BcStatic = edtBarcodeValueStatic->text();
     c.BcField = cboBarcodeValueDB->currentIndex();
@@ -959,7 +987,7 @@ void TFrmFormatDialog::push()
     c.BcThickLines = chkBarcodeThickLines->isChecked();
     c.BcShowText = chkBarcodeShowText->isChecked();
     c.BcTextPosition = cboBarcodeTextPosition->currentIndex();
-    if (fontFamilyOf(cboBarcodeFont->currentText()) != c.BcFontName)
+    if (cboBarcodeFont->currentIndex() >= 0 && fontFamilyOf(cboBarcodeFont->currentText()) != c.BcFontName)
         c.BcFontName = fontFamilyOf(cboBarcodeFont->currentText());
     c.BcFontSizeText = cboBarcodeFontSize->currentText();
     for (int i = 0; i < 4; ++i)

@@ -98,6 +98,10 @@ private:
 
     std::unique_ptr<fmtdlg::TFormatDialogModel> FModel;
     bool FPulling = false;
+    // The model text the editor was last set from, and the editor's text
+    // right after: an editor still showing it was not edited.
+    QString FPulledText;
+    QString FShownText;
 
     // Font
     QSpinBox* updFontSize;
