@@ -148,6 +148,8 @@ void TMainDataModule::AlignToGrid()
     for (int i = 0; i < sel.Count(); ++i)
         if (TBasicObject* o = sel.GetItem(i))
             o->SetBounds(SnapRectToGrid(o->Bounds(), s->GridX(), s->GridY()));
+    // It moves and resizes objects: one step the user can undo.
+    saveSnapshot();
     s->Repaint();
     FModified = true;
 }
