@@ -9,21 +9,9 @@
 
 #include "UPageSettingsModel.h"
 
-#include <QFile>
 #include <QImage>
 
 namespace {
-
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 void redraw(benchmark::State& state, int across, int down)
 {
@@ -35,7 +23,7 @@ void redraw(benchmark::State& state, int across, int down)
     v.SpacingHorz = 0.2;
     v.SpacingVert = 0.2;
     QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
-    const long before = peakRssKb();
+    const long before = bench::PeakRssKb();
     for (auto _ : state) {
         // Each field change: new values, a new drawing.
         v.Margins.Left = state.iterations() % 2 ? 1.0 : 0.0;
@@ -44,7 +32,7 @@ void redraw(benchmark::State& state, int across, int down)
         benchmark::DoNotOptimize(image.constBits());
         benchmark::DoNotOptimize(PageSizeCaption(g));
     }
-    state.counters["peak_rss_growth_mb"] = double(peakRssKb() - before) / 1024.0;
+    state.counters["peak_rss_growth_mb"] = double(bench::PeakRssKb() - before) / 1024.0;
 }
 
 void BM_Redraw9999x9999(benchmark::State& state) { redraw(state, 9999, 9999); }
