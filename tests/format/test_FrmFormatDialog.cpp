@@ -3,6 +3,9 @@
 #include "UFrmFormatDialog.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLineEdit>
@@ -241,4 +244,49 @@ TEST(FrmFormatDialog, NewObjectsStartWithAFamilyTheBoxLists)
     EXPECT_EQ(dlg.cboFontName->findText(shown), dlg.cboFontName->currentIndex());
     dlg.btnApply->click();
     EXPECT_EQ(t.FontName, DefaultFontName());
+}
+
+TEST(FrmFormatDialog, ThePplaHintsNeitherSqueezeTheFontGroupsNorGetCut)
+{
+    Label l;
+    l.add<TTextObject>().EditFormat(false);
+    TFrmFormatDialog dlg;
+    dlg.Prepare(l.data(), {}, {});
+    dlg.show();
+    dlg.pgcStyles->setCurrentIndex(pgFont);
+    QApplication::processEvents();
+    QWidget* page = dlg.pgcStyles->widget(pgFont);
+    QPushButton* hints = nullptr;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8("Dicas PPLA (Argox)"))
+            hints = b;
+    ASSERT_NE(hints, nullptr);
+    const QSize closed = dlg.size();
+    QTest::mouseClick(hints, Qt::LeftButton);
+    QApplication::processEvents();
+
+    // Every tick box keeps its own room.
+    const QList<QCheckBox*> boxes = page->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 14);
+    for (QCheckBox* b : boxes)
+        EXPECT_GE(b->height(), b->minimumSizeHint().height()) << b->text().toStdString();
+    for (int i = 0; i < boxes.size(); ++i)
+        for (int j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(QRect(boxes[i]->mapTo(page, QPoint()), boxes[i]->size())
+                             .intersects(QRect(boxes[j]->mapTo(page, QPoint()), boxes[j]->size())))
+                << boxes[i]->text().toStdString() << " / " << boxes[j]->text().toStdString();
+    // The whole hint shows, its last paragraph included.
+    QLabel* text = nullptr;
+    for (QLabel* t : page->findChildren<QLabel*>())
+        if (t->text().contains(QStringLiteral("OS214")))
+            text = t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->visibleRegion().boundingRect().height(), text->heightForWidth(text->width()));
+
+    // Closed again with its own OK: the window is as before.
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("OK"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.size(), closed);
 }

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -106,6 +108,10 @@ void showFont(QFontComboBox* box, const QString& family)
 }
 
 QString u(const char* s) { return QString::fromUtf8(s); }
+
+// The window's size (it grows only while the PPLA hints are open).
+constexpr int kFormatWidth = 640;
+constexpr int kFormatHeight = 520;
 
 QGroupBox* radioGroup(const QString& title, const QStringList& items, int columns, QButtonGroup*& group,
                       QWidget* owner)
@@ -209,7 +215,7 @@ TFrmFormatDialog::TFrmFormatDialog(QWidget* parent) : QDialog(parent)
     auto* main = new QVBoxLayout(this);
     main->addWidget(pgcStyles);
     main->addLayout(buttons);
-    setFixedSize(640, 520);
+    setFixedSize(kFormatWidth, kFormatHeight);
 }
 
 TFrmFormatDialog::~TFrmFormatDialog() = default;
@@ -334,16 +340,23 @@ QWidget* TFrmFormatDialog::buildFont()
     pnlHintPPLA = new QFrame;
     pnlHintPPLA->setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(pnlHintPPLA);
-    auto* text = new QLabel(u(kPplaHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    text->setWordWrap(true);
+    FHintText = new QLabel(u(kPplaHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FHintText->setWordWrap(true);
+    FHintText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FHintScroll = new QScrollArea;
+    FHintScroll->setWidget(FHintText);
+    FHintScroll->setWidgetResizable(true);
+    FHintScroll->setFrameShape(QFrame::NoFrame);
+    FHintScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* ok = new QPushButton(QStringLiteral("OK"));
-    hl->addWidget(text);
+    hl->addWidget(FHintScroll, 1);
     hl->addWidget(ok, 0, Qt::AlignRight);
     pnlHintPPLA->hide();
-    connect(hint, &QPushButton::clicked, this, [this] { pnlHintPPLA->setVisible(!pnlHintPPLA->isVisible()); });
-    connect(ok, &QPushButton::clicked, pnlHintPPLA, &QWidget::hide);
+    connect(hint, &QPushButton::clicked, this, [this] { showHintPPLA(!pnlHintPPLA->isVisible()); });
+    connect(ok, &QPushButton::clicked, this, [this] { showHintPPLA(false); });
     grid->addWidget(hint, 3, 0, Qt::AlignLeft);
     grid->addWidget(pnlHintPPLA, 4, 0, 1, 2);
+    grid->setRowStretch(4, 1);
     grid->setRowStretch(5, 1);
     return page;
 }
@@ -685,6 +698,30 @@ QWidget* TFrmFormatDialog::buildBC2()
     grid->addWidget(look, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
     return page;
+}
+
+void TFrmFormatDialog::showHintPPLA(bool on)
+{
+    // The window has a fixed size: it grows by what the whole hint needs
+    // below the font groups rather than squeezing them, as far as the
+    // screen allows; beyond that the hint scrolls.
+    pnlHintPPLA->setVisible(on);
+    int extra = 0;
+    if (on) {
+        const QMargins m = pnlHintPPLA->contentsMargins() + pnlHintPPLA->layout()->contentsMargins();
+        const int textWidth = std::max(200, pgcStyles->width() - 40 - m.left() - m.right());
+        const int full = FHintText->heightForWidth(textWidth);
+        FHintScroll->setMinimumHeight(full);
+        QWidget* page = pgcStyles->widget(pgFont);
+        extra = std::max(0, page->sizeHint().height() - page->height());
+        const QScreen* screen = this->screen();
+        const int room = screen ? std::max(0, screen->availableGeometry().height() - kFormatHeight - 60) : extra;
+        if (extra > room) {
+            FHintScroll->setMinimumHeight(std::max(3 * FHintText->fontMetrics().lineSpacing(), full - (extra - room)));
+            extra = room;
+        }
+    }
+    setFixedSize(kFormatWidth, kFormatHeight + extra);
 }
 
 // ---- opening and closing ----------------------------------------------------------

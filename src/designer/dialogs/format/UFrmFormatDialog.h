@@ -22,6 +22,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
@@ -95,6 +96,7 @@ private:
     void insertText(const QString& text);
     void refillMenus();
     void showPreview();
+    void showHintPPLA(bool on);
 
     std::unique_ptr<fmtdlg::TFormatDialogModel> FModel;
     bool FPulling = false;
@@ -109,6 +111,8 @@ private:
     QCheckBox* chkFontStyle[4];
     QCheckBox* chkFontFormat[10];
     QFrame* pnlHintPPLA;
+    QScrollArea* FHintScroll;
+    QLabel* FHintText;
     // Picture
     QLabel* imgPicture;
     QRadioButton* optPictureFromFS;
