@@ -406,6 +406,23 @@ TEST_F(DesignerInputTest, ThePreviewWindowStaysOpenWhileAPrintRuns)
 
     EXPECT_TRUE(preview.close());
     EXPECT_EQ(preview.Model().PageCount(), 0);
+
+    // A user closing it while the next preview renders: the progress pumps
+    // events between pages, and the close comes in then.
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    ASSERT_TRUE(waitFor([&] { return preview.isVisible(); }));
+    bool closedDuringRun = false;
+    bool closeTaken = true;
+    QTimer::singleShot(0, &preview, [&] {
+        closedDuringRun = module().Printing();
+        closeTaken = preview.close();
+    });
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    ASSERT_TRUE(closedDuringRun) << "the close came after the run";
+    EXPECT_FALSE(closeTaken);
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_GE(preview.Model().PageCount(), 1);
+    EXPECT_TRUE(preview.close());
 }
 
 TEST_F(DesignerInputTest, AClickOnARecentRowOpensTheLabel)
