@@ -240,6 +240,30 @@ TEST_F(DocumentTest, NewTakesThePageDialogAndTheGridSettings)
     EXPECT_TRUE(GetFileStreamer().FileName.isEmpty());
 }
 
+TEST_F(DocumentTest, TheGridBitFollowsEachOpenedLabel)
+{
+    const QString plain = savedLabel(QStringLiteral("sem-grade.lfx"));
+    newLabel();
+    surface().SetGrid({true, 2.5, 2.5, false});
+    const QString gridded = dir.file(QStringLiteral("com-grade.lfx"));
+    ASSERT_TRUE(dm->SaveLabelFile(gridded));
+
+    // Closed with the grid on, then the other way round; new labels too.
+    for (const auto& [path, on] : {std::pair{gridded, true}, {plain, false}, {gridded, true}, {QString(), false}}) {
+        ASSERT_TRUE(dm->CloseFile());
+        if (path.isEmpty())
+            newLabel();
+        else
+            ASSERT_TRUE(dm->OpenLabelFile(path));
+        EXPECT_EQ(surface().GridEnabled(), on) << path.toStdString();
+        EXPECT_EQ(dm->HasState(anGridOn), on) << path.toStdString();
+        EXPECT_EQ(dm->IsEnabled(TActionId::ActionAlignToGrid), false); // nothing selected
+        select({dm->Label()->Body().GetObject(0)});
+        EXPECT_EQ(dm->IsEnabled(TActionId::ActionAlignToGrid), on) << path.toStdString();
+        dm->SetModified(false);
+    }
+}
+
 TEST_F(DocumentTest, PageSettingsAlwaysClampsTheSkippedLabels)
 {
     newLabel();

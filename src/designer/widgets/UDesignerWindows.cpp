@@ -67,6 +67,7 @@ TDesignerWindows::TDesignerWindows(TSettings* settings)
     FSettingsDialogs->AttachCommands();
     FFrmFormatDialog = new TFrmFormatDialog(FFrmMain);
     FFrmPrintPreview = new TFrmPrintPreview(&FModule->Actions(), FFrmMain);
+    FFrmPrintPreview->Printing = [this] { return FModule->Printing(); };
     FFrmPrinting = new TFrmPrinting(FFrmMain);
     FPrintDialog = std::make_unique<TQtPrintDialog>(FFrmMain);
 

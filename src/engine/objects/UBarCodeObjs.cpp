@@ -202,6 +202,7 @@ TBarcodeObject::TBarcodeObject(TLabelBody& body) : TShapeObject(body), FEngine(s
     Shape = TShapeType::stRectangle;
     Curvature = 0;
     AutomaticWidth = true;
+    SetFontName(DefaultFontName());
     SetParsedText(Text);
     SyncBackground();
 }

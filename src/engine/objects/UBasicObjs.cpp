@@ -1,6 +1,7 @@
 #include "UBasicObjs.h"
 
 #include "FixedFormat.h"
+#include "FontMatch.h"
 #include "UScript.h"
 #include "Cp1252.h"
 #include "UObjHelpers.h"
@@ -443,6 +444,12 @@ bool TTextObject::CanCreate(TLabelBody& target, bool loading)
 int32_t TTextObject::GetFontHeightPx(int resolution, double factor) const
 {
     return FontHeightPx(FontSize, resolution, factor);
+}
+
+const QString& DefaultFontName()
+{
+    static const QString name = plat::installedFontFamily(QStringLiteral("Tahoma"));
+    return name;
 }
 
 QFont TTextObject::MakeFont(int32_t heightPx) const

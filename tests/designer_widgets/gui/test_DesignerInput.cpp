@@ -13,6 +13,7 @@
 #include "UFraSplash.h"
 #include "UFrmConnections.h"
 #include "UFrmMain.h"
+#include "UFrmPrintPreview.h"
 #include "ULabel.h"
 #include "UMainDataModule.h"
 #include "UPageView.h"
@@ -386,6 +387,42 @@ TEST_F(DesignerInputTest, ClosingAskedAboutUnsavedChangesAndRefusedWhilePrinting
 
     boxes->answers = {plat::IDNO};
     EXPECT_TRUE(main().close());
+}
+
+TEST_F(DesignerInputTest, ThePreviewWindowStaysOpenWhileAPrintRuns)
+{
+    newLabel();
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    TFrmPrintPreview& preview = windows->FrmPrintPreview();
+    ASSERT_TRUE(waitFor([&] { return preview.isVisible(); }));
+    ASSERT_GE(preview.Model().PageCount(), 1);
+
+    // A second preview's target paints into the window's page list.
+    module().SetNeedsState(module().NeedsState() | anPrinting);
+    EXPECT_FALSE(preview.close());
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_GE(preview.Model().PageCount(), 1);
+    module().SetNeedsState(module().NeedsState() & ~anPrinting);
+
+    EXPECT_TRUE(preview.close());
+    EXPECT_EQ(preview.Model().PageCount(), 0);
+
+    // A user closing it while the next preview renders: the progress pumps
+    // events between pages, and the close comes in then.
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    ASSERT_TRUE(waitFor([&] { return preview.isVisible(); }));
+    bool closedDuringRun = false;
+    bool closeTaken = true;
+    QTimer::singleShot(0, &preview, [&] {
+        closedDuringRun = module().Printing();
+        closeTaken = preview.close();
+    });
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    ASSERT_TRUE(closedDuringRun) << "the close came after the run";
+    EXPECT_FALSE(closeTaken);
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_GE(preview.Model().PageCount(), 1);
+    EXPECT_TRUE(preview.close());
 }
 
 TEST_F(DesignerInputTest, AClickOnARecentRowOpensTheLabel)

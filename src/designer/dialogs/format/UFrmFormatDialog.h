@@ -22,6 +22,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
@@ -95,9 +96,14 @@ private:
     void insertText(const QString& text);
     void refillMenus();
     void showPreview();
+    void showHintPPLA(bool on);
 
     std::unique_ptr<fmtdlg::TFormatDialogModel> FModel;
     bool FPulling = false;
+    // The model text the editor was last set from, and the editor's text
+    // right after: an editor still showing it was not edited.
+    QString FPulledText;
+    QString FShownText;
 
     // Font
     QSpinBox* updFontSize;
@@ -105,6 +111,8 @@ private:
     QCheckBox* chkFontStyle[4];
     QCheckBox* chkFontFormat[10];
     QFrame* pnlHintPPLA;
+    QScrollArea* FHintScroll;
+    QLabel* FHintText;
     // Picture
     QLabel* imgPicture;
     QRadioButton* optPictureFromFS;
