@@ -9,6 +9,7 @@
 #include "UUIHandler.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QInputEvent>
 #include <QMouseEvent>
 #include <QFile>
@@ -49,6 +50,10 @@ TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* 
     connectActions();
     FAlive = true;
     SetNeedsState(kInitialNeedsState);
+    // The design surface asks for the modifiers of the last key or click
+    // (Alt-drag and friends), wherever in the program that input went.
+    if (FBuild == TDataModuleBuild::Designer && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 TMainDataModule::~TMainDataModule()

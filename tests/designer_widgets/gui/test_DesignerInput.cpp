@@ -160,6 +160,7 @@ protected:
     std::shared_ptr<plat::ScriptedMessageBoxHandler> boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
     std::shared_ptr<plat::MessageBoxHandler> previous;
     std::unique_ptr<TDesignerWindows> windows;
+    double before = 1.0;
 };
 
 } // namespace
@@ -210,6 +211,12 @@ TEST_F(DesignerInputTest, PaletteDropCreatesTheObjectAtTheDropPoint)
     auto* field = dynamic_cast<TFieldObject*>(body().GetObject(1));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->Text.contains(QStringLiteral("DESCRICAO"))) << field->Text.toStdString();
+    // It shows its field at once, on one line and whole.
+    EXPECT_EQ(field->ParsedText, field->Text);
+    EXPECT_GT(field->GetWidth(), 10.0);
+    EXPECT_GE(field->GetWidth() + 1e-9, field->TextWidthMm());
+    const QFontMetrics metrics(field->MakeFont(field->GetFontHeightPx(ScreenResolution(), 1.0)));
+    EXPECT_LE(metrics.horizontalAdvance(field->Text) + 2, int(field->GetWidth() * ScreenResolution() / kMmPerInch));
 }
 
 // The rotation keys as the X server itself sends them (XTEST): Shift with
@@ -234,6 +241,26 @@ TEST_F(DesignerInputTest, RotationKeysFromTheXServer)
         ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)}), 0);
         EXPECT_TRUE(waitFor([&, a = angle] { return bc->Angle() == a; })) << key << " gave " << bc->Angle();
     }
+}
+
+// The data module hears every key and click of the program, so the
+// surface knows the modifiers of a click on the page.
+TEST_F(DesignerInputTest, TheShiftStateOfAClickReachesTheDataModule)
+{
+    newLabel();
+    module().SetShiftState(0);
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QPoint at = page().mapToGlobal(QPoint(30, 30));
+    if (xdotool.isEmpty())
+        QTest::mouseClick(&page(), Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 30));
+    else
+        QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("click"),
+                                    QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return module().ShiftState() == TShiftState(ssShift | ssLeft); }))
+        << module().ShiftState();
+    if (!xdotool.isEmpty())
+        QProcess::execute(xdotool, {QStringLiteral("keyup"), QStringLiteral("shift")});
 }
 
 TEST_F(DesignerInputTest, MouseDragMovesTheObject)
@@ -308,6 +335,45 @@ TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
     EXPECT_TRUE(waitFor([&] { return body().GetObject(0)->GetX() > x0; }));
     typeKeys({{"Delete", Qt::Key_Delete, Qt::NoModifier}});
     EXPECT_TRUE(waitFor([&] { return body().Count() == 0; }));
+}
+
+TEST_F(DesignerInputTest, TheZoomBoxAppliesWhatWasTypedOnEnterOrFocusOut)
+{
+    newLabel();
+    QComboBox* zoom = main().Editor()->ZoomBox();
+    const auto typeInto = [&](const char* digits, const char* finish, Qt::Key finishKey) {
+        zoom->setFocus();
+        QTest::qWait(20);
+        zoom->lineEdit()->selectAll();
+        for (const char* d = digits; *d; ++d) {
+            const char name[2] = {*d, 0};
+            typeKeys({{name, Qt::Key(Qt::Key_0 + (*d - '0')), Qt::NoModifier}});
+        }
+        // Nothing applies while typing: the digits stand as typed.
+        EXPECT_TRUE(waitFor([&] { return zoom->currentText() == QString::fromLatin1(digits); }))
+            << "typed " << digits << ", box reads " << zoom->currentText().toStdString();
+        EXPECT_DOUBLE_EQ(module().Surface()->Zoom(), before);
+        typeKeys({{finish, finishKey, Qt::NoModifier}});
+    };
+    struct Case {
+        const char* typed;
+        const char* finish;
+        Qt::Key key;
+        double zoom;
+        const char* shown;
+    } cases[] = {
+        {"150", "Return", Qt::Key_Return, 1.5, "150"},
+        {"5", "Return", Qt::Key_Return, 0.25, "25"},
+        {"999", "Tab", Qt::Key_Tab, 8.0, "800"},
+        {"75", "Tab", Qt::Key_Tab, 0.75, "75"},
+    };
+    for (const Case& c : cases) {
+        before = module().Surface()->Zoom();
+        typeInto(c.typed, c.finish, c.key);
+        EXPECT_TRUE(waitFor([&] { return module().Surface()->Zoom() == c.zoom; }))
+            << c.typed << " gave " << module().Surface()->Zoom();
+        EXPECT_EQ(zoom->currentText(), QString::fromLatin1(c.shown)) << c.typed;
+    }
 }
 
 TEST_F(DesignerInputTest, ThePasteKeyPastesAtTheOriginAndTheMenuAtThePointer)

@@ -1,4 +1,5 @@
 #include "UFrmFormatDialog.h"
+#include "USizeUpDown.h"
 
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
@@ -273,12 +274,7 @@ QWidget* TFrmFormatDialog::buildFont()
     cboFontSize->setEditable(true);
     cboFontSize->addItems(FontSizeEntries());
     cboFontSize->lineEdit()->setMaxLength(3);
-    updFontSize = new QSpinBox;
-    updFontSize->setRange(3, 200);
-    updFontSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    updFontSize->setFixedWidth(18 + updFontSize->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    connect(updFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { cboFontSize->setEditText(QString::number(v)); });
+    updFontSize = new TSizeUpDown(cboFontSize, 3, 200);
     sl->addWidget(cboFontSize, 1);
     sl->addWidget(updFontSize);
     grid->addWidget(size, 1, 0);
@@ -560,11 +556,7 @@ QWidget* TFrmFormatDialog::buildBarcode()
     cboBarcodeFontSize->setEditable(true);
     cboBarcodeFontSize->addItems(FontSizeEntries());
     cboBarcodeFontSize->lineEdit()->setMaxLength(3);
-    updBarcodeFontSize = new QSpinBox;
-    updBarcodeFontSize->setRange(3, 200);
-    updBarcodeFontSize->setFixedWidth(updFontSize->width());
-    connect(updBarcodeFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { cboBarcodeFontSize->setEditText(QString::number(v)); });
+    updBarcodeFontSize = new TSizeUpDown(cboBarcodeFontSize, 3, 200);
     tl->addWidget(chkBarcodeShowText, 0, 0, 1, 2);
     tl->addWidget(cboBarcodeTextPosition, 1, 0, 1, 2);
     tl->addWidget(cboBarcodeFont, 2, 0, 1, 2);
@@ -789,7 +781,6 @@ void TFrmFormatDialog::pull()
         cboFontName->findText(c.FontName) >= 0)
         cboFontName->setCurrentIndex(cboFontName->findText(c.FontName));
     cboFontSize->setEditText(c.FontSizeText);
-    updFontSize->setValue(FontSizeFromText(c.FontSizeText));
     btnFontColor->SetColor(c.FontColor);
     for (int i = 0; i < 4; ++i)
         chkFontStyle[i]->setChecked(c.FontStyle[size_t(i)]);
@@ -870,7 +861,6 @@ void TFrmFormatDialog::pull()
     cboBarcodeTextPosition->setCurrentIndex(c.BcTextPosition);
     cboBarcodeFont->setCurrentFont(QFont(c.BcFontName));
     cboBarcodeFontSize->setEditText(c.BcFontSizeText);
-    updBarcodeFontSize->setValue(FontSizeFromText(c.BcFontSizeText));
     for (int i = 0; i < 4; ++i)
         chkBarcodeFontStyle[i]->setChecked(c.BcFontStyle[size_t(i)]);
     chkBarcodeAutomaticFontSize->setChecked(c.BcAutoFontSize);

@@ -26,6 +26,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TColorButton;
+class TSizeUpDown;
 
 class TFrmFormatDialog : public QDialog {
 public:
@@ -100,7 +101,7 @@ private:
     bool FPulling = false;
 
     // Font
-    QSpinBox* updFontSize;
+    TSizeUpDown* updFontSize;
     TColorButton* btnFontColor;
     QCheckBox* chkFontStyle[4];
     QCheckBox* chkFontFormat[10];
@@ -146,7 +147,7 @@ private:
     QComboBox* cboBarcodeTextPosition;
     QFontComboBox* cboBarcodeFont;
     QComboBox* cboBarcodeFontSize;
-    QSpinBox* updBarcodeFontSize;
+    TSizeUpDown* updBarcodeFontSize;
     QCheckBox* chkBarcodeFontStyle[4];
     QCheckBox* chkBarcodeAutomaticFontSize;
     // New barcode

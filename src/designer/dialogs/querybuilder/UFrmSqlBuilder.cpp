@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -492,9 +493,15 @@ void TFrmSqlBuilder::addWindow(int window)
 {
     const TQueryTableWindow& w = FModel.Window(window);
     auto* frm = new TFrmTable(FModel, w.TableName);
-    QMdiSubWindow* sub = scbFormsContainer->addSubWindow(frm, Qt::Tool | Qt::CustomizeWindowHint
-                                                                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The system menu gives the window its close box, the menu's "Fechar"
+    // and Ctrl+F4: a table added by mistake must be removable.
+    QMdiSubWindow* sub = scbFormsContainer->addSubWindow(frm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                                   | Qt::WindowSystemMenuHint
+                                                                   | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Ctrl+F4 closes the table window that has the focus, whatever key the
+    // desktop gives the standard close.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), sub, sub, &QWidget::close, Qt::WidgetWithChildrenShortcut);
     sub->setWindowIcon(QIcon::fromTheme(QStringLiteral("view-form-table")));
     sub->setMinimumSize(TQueryBuilderModel::kMinTableWidth, TQueryBuilderModel::kMinTableHeight);
     sub->setGeometry(w.Bounds);
