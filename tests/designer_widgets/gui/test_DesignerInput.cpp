@@ -24,7 +24,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
@@ -50,8 +53,8 @@ protected:
         // its saved connection and driver) is copied in.
         static QTemporaryDir home;
         qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-        InitializeProgramValues();
-        RegisterObjectClasses();
+        // The program's own start-up, icon theme included.
+        PrepareDesignerProgram();
     }
 
     void SetUp() override
@@ -263,6 +266,33 @@ TEST_F(DesignerInputTest, TheShiftStateOfAClickReachesTheDataModule)
         QProcess::execute(xdotool, {QStringLiteral("keyup"), QStringLiteral("shift")});
 }
 
+// Open and Save start where the last label was, not in the folder the
+// program was started from.
+TEST_F(DesignerInputTest, FileDialogsStartInTheLastLabelsFolder)
+{
+    QTemporaryDir labels;
+    const QString folder = QDir(labels.path()).canonicalPath();
+    newLabel();
+    ASSERT_TRUE(module().SaveLabelFile(QDir(folder).filePath(QStringLiteral("caixa.lfx"))));
+    const auto startOf = [&](TActionId action) {
+        QString start;
+        QTimer::singleShot(300, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                    start = QDir(d->directory().absolutePath()).canonicalPath();
+                    d->reject();
+                }
+        });
+        module().Trigger(action);
+        return start;
+    };
+    EXPECT_EQ(startOf(TActionId::ActionSaveFileAs), folder);
+    module().SetModified(false);
+    ASSERT_TRUE(module().CloseFile());
+    // With no label open, the one saved last.
+    EXPECT_EQ(startOf(TActionId::ActionFileOpen), folder);
+}
+
 TEST_F(DesignerInputTest, MouseDragMovesTheObject)
 {
     newLabel();
@@ -305,6 +335,98 @@ TEST_F(DesignerInputTest, DraggingAToolBarStoresThePositionsAtOnce)
     newLabel();
     EXPECT_EQ(main().Editor()->ControlBar()->Bars()[2]->pos(), ParseToolbarPositions(stored)[2]);
     InitSettings().WriteString(QStringLiteral("toolbar-pos"), QString());
+}
+
+TEST_F(DesignerInputTest, AToolBarIsNeverDroppedOnAnother)
+{
+    newLabel();
+    TControlBar& bars = *main().Editor()->ControlBar();
+    const auto overlaps = [&] {
+        QStringList out;
+        for (QToolBar* a : bars.Bars())
+            for (QToolBar* b : bars.Bars())
+                if (a < b && a->geometry().intersects(b->geometry()))
+                    out << a->objectName() + QLatin1Char('/') + b->objectName();
+        return out.join(u' ');
+    };
+    // Dragged by its grip onto the middle of the edit bar.
+    QToolBar* undo = bars.Bars()[2];
+    QToolBar* edit = bars.Bars()[3];
+    QWidget* grip = undo->widgetForAction(undo->actions().first());
+    const QPoint from = grip->mapTo(&bars, QPoint(4, grip->height() / 2));
+    const QPoint onto = edit->geometry().center();
+    dragPointer(bars, from, onto);
+    QTest::qWait(100);
+    EXPECT_TRUE(overlaps().isEmpty()) << overlaps().toStdString();
+
+    // Wherever a bar is let go, even below every row.
+    const int below = bars.height() + 2 * bars.RowHeight();
+    for (QToolBar* bar : bars.Bars())
+        for (int y = 0; y < below; y += 9)
+            for (int x = 0; x < bars.width(); x += 37) {
+                bars.MoveBar(bar, QPoint(x, y));
+                ASSERT_TRUE(overlaps().isEmpty()) << bar->objectName().toStdString() << " at " << x << "," << y
+                                                  << ": " << overlaps().toStdString();
+                // At most one new row below the others.
+                int lowest = 0;
+                for (QToolBar* other : bars.Bars())
+                    if (other != bar)
+                        lowest = std::max(lowest, other->y());
+                ASSERT_LE(bar->y(), lowest + bars.RowHeight()) << bar->objectName().toStdString();
+            }
+    InitSettings().WriteString(QStringLiteral("toolbar-pos"), QString());
+}
+
+// Buttons side by side can be told apart: each command has a picture and
+// a tooltip of its own, and a longer hint for the status bar.
+TEST_F(DesignerInputTest, EachCommandHasItsOwnPictureTooltipAndHint)
+{
+    newLabel();
+    std::vector<QAction*> shown;
+    for (QToolButton* b : main().Editor()->findChildren<QToolButton*>())
+        if (QAction* a = b->defaultAction(); a && module().Actions().Find(a->objectName()))
+            shown.push_back(a);
+    ASSERT_GT(shown.size(), 45u) << "the tool bars and the tool groups";
+    for (QAction* a : module().Actions().All()) {
+        EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->statusTip().isEmpty()) << a->objectName().toStdString();
+    }
+    std::vector<QAction*> all(module().Actions().All().begin(), module().Actions().All().end());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t k = i + 1; k < all.size(); ++k) {
+            QAction* a = all[i];
+            QAction* b = all[k];
+            EXPECT_NE(a->toolTip(), b->toolTip()) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+            if (a->icon().isNull() || b->icon().isNull())
+                continue;
+            EXPECT_NE(a->icon().pixmap(16, 16).toImage(), b->icon().pixmap(16, 16).toImage())
+                << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+        }
+    for (QAction* a : shown)
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+}
+
+TEST_F(DesignerInputTest, TheHintOfTheButtonUnderThePointerShowsInTheStatusBar)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
+    newLabel();
+    main().SetStatusText(0, QStringLiteral("Arquivo salvo"));
+    QAction* epl = module().Actions().Action(TActionId::ActionPrintEPL);
+    QWidget* button = nullptr;
+    for (QToolBar* bar : main().Editor()->ControlBar()->Bars())
+        if (QWidget* w = bar->widgetForAction(epl))
+            button = w;
+    ASSERT_NE(button, nullptr);
+    const auto pointAt = [&](QPoint global) {
+        QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    };
+    pointAt(button->mapToGlobal(button->rect().center()));
+    EXPECT_TRUE(waitFor([&] { return main().StatusText(0) == epl->statusTip(); })) << main().StatusText(0).toStdString();
+    pointAt(page().mapToGlobal(QPoint(20, 20)));
+    EXPECT_TRUE(waitFor([&] { return main().StatusText(0) == QStringLiteral("Arquivo salvo"); }))
+        << main().StatusText(0).toStdString();
 }
 
 TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)

@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -663,13 +665,14 @@ void TFrmFormatDialog::ensureModel(TFormatDialogData& data)
     if (!FModel || &FModel->Data() != &data) {
         FModel = std::make_unique<TFormatDialogModel>(data);
         FModel->Ui.PickOpenPicture = [this](const QString& filter) {
-            QFileDialog d(this, QString(), QString(), DialogFilter(filter));
+            QFileDialog d(this, QString(), PictureFolder, DialogFilter(filter));
             d.setFileMode(QFileDialog::ExistingFile);
             d.setOption(QFileDialog::ReadOnly, false);
             return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
         };
         FModel->Ui.PickSavePicture = [this](const QString& filter, const QString& ext, const QString& proposed) {
-            QFileDialog d(this, QString(), proposed, DialogFilter(filter));
+            const QString start = QFileInfo(proposed).isRelative() ? QDir(PictureFolder).filePath(proposed) : proposed;
+            QFileDialog d(this, QString(), start, DialogFilter(filter));
             d.setAcceptMode(QFileDialog::AcceptSave);
             d.setDefaultSuffix(ext);
             return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();

@@ -7,6 +7,7 @@
 #include "UFormatDialogModel.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
@@ -42,6 +43,9 @@ public:
     void Prepare(TFormatDialogData& data, const QStringList& queryFields, const QStringList& constants);
 
     fmtdlg::TFormatDialogModel& Model() const { return *FModel; }
+    // Where the picture dialogs start (the designer gives its last label's
+    // folder).
+    QString PictureFolder;
 
     // The controls the tests and the screenshots reach.
     QTabWidget* pgcStyles;
