@@ -120,6 +120,9 @@ public:
     std::vector<TContextMenuEntry> ContextMenuEntries(const TBasicObject* object) const;
     // Resident size of the process in bytes; 0 when it cannot be read.
     static qint64 GetWorkingSetSize();
+    // Where the file dialogs start: the folder of the open label's file,
+    // else of the label opened or saved last, else the user's home.
+    QString LastLabelFolder() const;
 
     // ---- what the module holds
     TGLabel* Label() const { return FLabel.get(); }

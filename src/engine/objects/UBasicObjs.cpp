@@ -7,6 +7,7 @@
 #include "UObjHelpers.h"
 #include "UXmlUtils.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -810,4 +811,14 @@ TFieldObject::TFieldObject(TLabelBody& body) : TTextObject(body) { BorderStyle =
 void TFieldObject::SetFieldName(const QString& fieldName)
 {
     Text = FieldValueTemplate(fieldName);
+    // What the design shows until a query fills it in.
+    ParsedText = Text;
+}
+
+double TTextObject::TextWidthMm() const
+{
+    const int dpi = ScreenResolution();
+    const QFontMetricsF metrics(MakeFont(GetFontHeightPx(dpi, 1.0)));
+    // The text rectangle lies one pixel inside the object on each side.
+    return DeviceToMm(int(std::ceil(metrics.horizontalAdvance(ParsedText))) + 4, dpi);
 }

@@ -185,6 +185,8 @@ public:
     QString GetPPLACommands(const TPrintContext& context, const QString& graphicName) override;
     // The platform's character-height form: negative.
     virtual int32_t GetFontHeightPx(int resolution, double factor) const;
+    // The width in millimetres that shows the design text on one line.
+    double TextWidthMm() const;
 
     QString FontName = DefaultFontName();
     TColor FontColor = clBlack;

@@ -1,4 +1,5 @@
 #include "UFrmFormatDialog.h"
+#include "USizeUpDown.h"
 
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -302,12 +305,7 @@ QWidget* TFrmFormatDialog::buildFont()
     cboFontSize->setEditable(true);
     cboFontSize->addItems(FontSizeEntries());
     cboFontSize->lineEdit()->setMaxLength(3);
-    updFontSize = new QSpinBox;
-    updFontSize->setRange(3, 200);
-    updFontSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    updFontSize->setFixedWidth(18 + updFontSize->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    connect(updFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { cboFontSize->setEditText(QString::number(v)); });
+    updFontSize = new TSizeUpDown(cboFontSize, 3, 200);
     sl->addWidget(cboFontSize, 1);
     sl->addWidget(updFontSize);
     grid->addWidget(size, 1, 0);
@@ -596,11 +594,7 @@ QWidget* TFrmFormatDialog::buildBarcode()
     cboBarcodeFontSize->setEditable(true);
     cboBarcodeFontSize->addItems(FontSizeEntries());
     cboBarcodeFontSize->lineEdit()->setMaxLength(3);
-    updBarcodeFontSize = new QSpinBox;
-    updBarcodeFontSize->setRange(3, 200);
-    updBarcodeFontSize->setFixedWidth(updFontSize->width());
-    connect(updBarcodeFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { cboBarcodeFontSize->setEditText(QString::number(v)); });
+    updBarcodeFontSize = new TSizeUpDown(cboBarcodeFontSize, 3, 200);
     tl->addWidget(chkBarcodeShowText, 0, 0, 1, 2);
     tl->addWidget(cboBarcodeTextPosition, 1, 0, 1, 2);
     tl->addWidget(cboBarcodeFont, 2, 0, 1, 2);
@@ -731,13 +725,14 @@ void TFrmFormatDialog::ensureModel(TFormatDialogData& data)
     if (!FModel || &FModel->Data() != &data) {
         FModel = std::make_unique<TFormatDialogModel>(data);
         FModel->Ui.PickOpenPicture = [this](const QString& filter) {
-            QFileDialog d(this, QString(), QString(), DialogFilter(filter));
+            QFileDialog d(this, QString(), PictureFolder, DialogFilter(filter));
             d.setFileMode(QFileDialog::ExistingFile);
             d.setOption(QFileDialog::ReadOnly, false);
             return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
         };
         FModel->Ui.PickSavePicture = [this](const QString& filter, const QString& ext, const QString& proposed) {
-            QFileDialog d(this, QString(), proposed, DialogFilter(filter));
+            const QString start = QFileInfo(proposed).isRelative() ? QDir(PictureFolder).filePath(proposed) : proposed;
+            QFileDialog d(this, QString(), start, DialogFilter(filter));
             d.setAcceptMode(QFileDialog::AcceptSave);
             d.setDefaultSuffix(ext);
             return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
@@ -841,7 +836,6 @@ void TFrmFormatDialog::pull()
     // Font
     showFont(cboFontName, c.FontName);
     cboFontSize->setEditText(c.FontSizeText);
-    updFontSize->setValue(FontSizeFromText(c.FontSizeText));
     btnFontColor->SetColor(c.FontColor);
     for (int i = 0; i < 4; ++i)
         chkFontStyle[i]->setChecked(c.FontStyle[size_t(i)]);
@@ -927,7 +921,6 @@ void TFrmFormatDialog::pull()
     cboBarcodeTextPosition->setCurrentIndex(c.BcTextPosition);
     showFont(cboBarcodeFont, c.BcFontName);
     cboBarcodeFontSize->setEditText(c.BcFontSizeText);
-    updBarcodeFontSize->setValue(FontSizeFromText(c.BcFontSizeText));
     for (int i = 0; i < 4; ++i)
         chkBarcodeFontStyle[i]->setChecked(c.BcFontStyle[size_t(i)]);
     chkBarcodeAutomaticFontSize->setChecked(c.BcAutoFontSize);

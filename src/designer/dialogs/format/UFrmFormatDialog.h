@@ -7,6 +7,7 @@
 #include "UFormatDialogModel.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
@@ -27,6 +28,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TColorButton;
+class TSizeUpDown;
 
 class TFrmFormatDialog : public QDialog {
 public:
@@ -42,6 +44,9 @@ public:
     void Prepare(TFormatDialogData& data, const QStringList& queryFields, const QStringList& constants);
 
     fmtdlg::TFormatDialogModel& Model() const { return *FModel; }
+    // Where the picture dialogs start (the designer gives its last label's
+    // folder).
+    QString PictureFolder;
 
     // The controls the tests and the screenshots reach.
     QTabWidget* pgcStyles;
@@ -106,7 +111,7 @@ private:
     QString FShownText;
 
     // Font
-    QSpinBox* updFontSize;
+    TSizeUpDown* updFontSize;
     TColorButton* btnFontColor;
     QCheckBox* chkFontStyle[4];
     QCheckBox* chkFontFormat[10];
@@ -154,7 +159,7 @@ private:
     QComboBox* cboBarcodeTextPosition;
     QFontComboBox* cboBarcodeFont;
     QComboBox* cboBarcodeFontSize;
-    QSpinBox* updBarcodeFontSize;
+    TSizeUpDown* updBarcodeFontSize;
     QCheckBox* chkBarcodeFontStyle[4];
     QCheckBox* chkBarcodeAutomaticFontSize;
     // New barcode
