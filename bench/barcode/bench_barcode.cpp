@@ -31,48 +31,41 @@ namespace {
 constexpr int kValues = 100000;
 constexpr int kRasters = 10000;
 
-std::vector<std::string> ean13Values(int n)
-{
-    std::vector<std::string> v;
-    v.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "789%09d", i * 7919 % 1000000000);
-        v.emplace_back(buf);
-    }
-    return v;
-}
-
-std::vector<std::string> code128Values(int n)
+// n values, the i-th made by value(i).
+template <class F>
+std::vector<std::string> makeValues(int n, F value)
 {
     std::vector<std::string> v;
     v.reserve(n);
     for (int i = 0; i < n; ++i)
-        v.push_back("Lot-" + std::to_string(i) + "/ab");
+        v.push_back(value(i));
     return v;
+}
+
+// Digits: `prefix` and then `digits` digits of a spread-out number.
+std::vector<std::string> digitValues(int n, const char* prefix, int digits)
+{
+    return makeValues(n, [&](int i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%0*d", prefix, digits, i * 7919 % 1000000000);
+        return std::string(buf);
+    });
+}
+
+std::vector<std::string> ean13Values(int n) { return digitValues(n, "789", 9); }
+
+std::vector<std::string> code128Values(int n)
+{
+    return makeValues(n, [](int i) { return "Lot-" + std::to_string(i) + "/ab"; });
 }
 
 std::vector<std::string> code39Values(int n)
 {
-    std::vector<std::string> v;
-    v.reserve(n);
-    for (int i = 0; i < n; ++i)
-        v.push_back("LOT-" + std::to_string(i) + " AB");
-    return v;
+    return makeValues(n, [](int i) { return "LOT-" + std::to_string(i) + " AB"; });
 }
 
 // Even lengths: an odd one would make zint add a leading zero.
-std::vector<std::string> itfValues(int n)
-{
-    std::vector<std::string> v;
-    v.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "40%010d", i * 7919 % 1000000000);
-        v.emplace_back(buf);
-    }
-    return v;
-}
+std::vector<std::string> itfValues(int n) { return digitValues(n, "40", 10); }
 
 // zint's share of a value: encode, then its vector layout. Returns the
 // number of rectangles laid out, so that the work cannot be optimised away.
