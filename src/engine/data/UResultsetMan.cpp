@@ -423,6 +423,7 @@ void TResultSetManager::LoadFieldNames(const QSqlRecord& record)
 {
     fieldNames_.clear();
     fieldIndex_.clear();
+    exactIndex_.clear();
     cols_ = record.count();
     for (int i = 0; i < cols_; ++i) {
         fieldNames_ << record.fieldName(i);
@@ -431,6 +432,11 @@ void TResultSetManager::LoadFieldNames(const QSqlRecord& record)
         if (!fieldIndex_.contains(key))
             fieldIndex_.insert(key, i);
     }
+    // Exact spellings of first columns only: a later column whose name
+    // differs from an earlier one in case alone must not win.
+    for (int i = 0; i < cols_; ++i)
+        if (fieldIndex_.value(fold(fieldNames_[i])) == i)
+            exactIndex_.insert(fieldNames_[i], i);
     totalColumns_.clear();
     for (int t = 0; t < totals_.Count(); ++t)
         totalColumns_.push_back(fieldIndex_.value(totals_.GetItem(t)->FieldName, -1));
@@ -454,19 +460,27 @@ void TResultSetManager::RefreshClientData()
 
 int TResultSetManager::FindField(const QString& name) const
 {
+    if (const auto it = exactIndex_.constFind(name); it != exactIndex_.cend())
+        return it.value();
     return fieldIndex_.value(fold(name), -1);
+}
+
+const QVariant& TResultSetManager::valueRef(int column) const
+{
+    static const QVariant none;
+    if (column < 0 || column >= cols_ || Eof())
+        return none;
+    return values_[static_cast<size_t>(cur_) * static_cast<size_t>(cols_) + static_cast<size_t>(column)];
 }
 
 QVariant TResultSetManager::Value(int column) const
 {
-    if (column < 0 || column >= cols_ || Eof())
-        return {};
-    return values_[static_cast<size_t>(cur_) * static_cast<size_t>(cols_) + static_cast<size_t>(column)];
+    return valueRef(column);
 }
 
 QString TResultSetManager::FieldEditText(int column) const
 {
-    const QVariant v = Value(column);
+    const QVariant& v = valueRef(column);
     if (v.isNull())
         return {};
     const TRegionalSettings& rs = scripting().Regional();
