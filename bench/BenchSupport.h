@@ -98,6 +98,19 @@ struct PrintSource : DataSource {
     }
 };
 
+// The process's peak resident size so far (VmHWM), in kilobytes; 0 when
+// it cannot be read.
+inline long PeakRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 // Keeps each benchmark's time, so that a main can print the ratio of two.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

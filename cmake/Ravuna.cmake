@@ -55,14 +55,19 @@ function(ravuna_bench name)
   target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
+# Tests that need a real X server run under scripts/with-xvfb, which starts
+# a private Xvfb on a display number the server picks itself, so tests run
+# side by side never share or race for one.
+find_program(RAVUNA_XVFB Xvfb)
+set(RAVUNA_WITH_XVFB ${CMAKE_SOURCE_DIR}/scripts/with-xvfb)
+
 # ravuna_gui_test_folder(<prefix> LIBS ...): every *.cpp in the folder's
-# gui/ subfolder becomes a test program that runs whole under xvfb-run on
-# the X11 platform, for real key and mouse input (an offscreen platform
-# would hide how X11 delivers them and Qt's drag and drop needs a
+# gui/ subfolder becomes a test program that runs whole on a private X
+# server on the X11 platform, for real key and mouse input (an offscreen
+# platform would hide how X11 delivers them and Qt's drag and drop needs a
 # windowing system). The test folder is on the include path.
 function(ravuna_gui_test_folder prefix)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  find_program(RAVUNA_XVFB_RUN xvfb-run)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
   foreach(src ${srcs})
     get_filename_component(base ${src} NAME_WE)
@@ -70,12 +75,11 @@ function(ravuna_gui_test_folder prefix)
     add_executable(${t} ${src})
     target_link_libraries(${t} PRIVATE ${T_LIBS} ravuna_testmain GTest::gtest Qt6::Test)
     target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT RAVUNA_XVFB_RUN)
-      message(WARNING "xvfb-run not found: ${t} is built but not run (scripts/install-deps installs it)")
+    if(NOT RAVUNA_XVFB)
+      message(WARNING "Xvfb not found: ${t} is built but not run (scripts/install-deps installs it)")
       continue()
     endif()
-    add_test(NAME ${t} COMMAND ${RAVUNA_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-      env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${t}>)
+    add_test(NAME ${t} COMMAND ${RAVUNA_WITH_XVFB} env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${t}>)
     set_tests_properties(${t} PROPERTIES LABELS "designer;gui" TIMEOUT 300
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endforeach()

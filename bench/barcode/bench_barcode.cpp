@@ -1,9 +1,12 @@
 // Encoding and layout speed of the millimetre engine against the reference
 // encoder in the same binary, and rasterising at printer resolution.
 //
-// Each iteration handles a whole batch (100,000 values, or 10,000 rasters);
-// compare the two engines by their times per batch. The ratio benchmarks
-// run both over the same values in alternating chunks and report ours/zint.
+// Both sides do the same work for each value: ours validates, encodes and
+// lays out bars, spaces and text in dots; zint encodes and builds its
+// vector layout (rectangles and text). Each iteration handles a whole batch
+// (100,000 values, or 10,000 rasters). The ratio benchmarks run both over
+// the same values in alternating chunks and report ours/zint; the end of
+// the run prints each ratio with its target (at most 0.5).
 
 #include "Barcode.Main.h"
 #include "Barcode.Types.h"
@@ -28,25 +31,58 @@ namespace {
 constexpr int kValues = 100000;
 constexpr int kRasters = 10000;
 
-std::vector<std::string> ean13Values(int n)
-{
-    std::vector<std::string> v;
-    v.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "789%09d", i * 7919 % 1000000000);
-        v.emplace_back(buf);
-    }
-    return v;
-}
-
-std::vector<std::string> code128Values(int n)
+// n values, the i-th made by value(i).
+template <class F>
+std::vector<std::string> makeValues(int n, F value)
 {
     std::vector<std::string> v;
     v.reserve(n);
     for (int i = 0; i < n; ++i)
-        v.push_back("Lot-" + std::to_string(i) + "/ab");
+        v.push_back(value(i));
     return v;
+}
+
+// Digits: `prefix` and then `digits` digits of a spread-out number.
+std::vector<std::string> digitValues(int n, const char* prefix, int digits)
+{
+    return makeValues(n, [&](int i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%0*d", prefix, digits, i * 7919 % 1000000000);
+        return std::string(buf);
+    });
+}
+
+std::vector<std::string> ean13Values(int n) { return digitValues(n, "789", 9); }
+
+std::vector<std::string> code128Values(int n)
+{
+    return makeValues(n, [](int i) { return "Lot-" + std::to_string(i) + "/ab"; });
+}
+
+std::vector<std::string> code39Values(int n)
+{
+    return makeValues(n, [](int i) { return "LOT-" + std::to_string(i) + " AB"; });
+}
+
+// Even lengths: an odd one would make zint add a leading zero.
+std::vector<std::string> itfValues(int n) { return digitValues(n, "40", 10); }
+
+// zint's share of a value: encode, then its vector layout. Returns the
+// number of rectangles laid out, so that the work cannot be optimised away.
+int zintEncodeAndLayout(benchmark::State& state, zint_symbol* s, int symbology, const std::string& v)
+{
+    ZBarcode_Clear(s);
+    s->symbology = symbology;
+    s->input_mode = DATA_MODE;
+    if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(v.data()), static_cast<int>(v.size())) >= ZINT_ERROR ||
+        ZBarcode_Buffer_Vector(s, 0) >= ZINT_ERROR || s->vector == nullptr) {
+        state.SkipWithError("reference encoder failed");
+        return 0;
+    }
+    int rects = 0;
+    for (const zint_vector_rect* r = s->vector->rectangles; r != nullptr; r = r->next)
+        ++rects;
+    return rects;
 }
 
 // Our engine: validate, encode and lay out bars and text in dots, with a
@@ -58,7 +94,7 @@ void runOurs(benchmark::State& state, TBarcodeKind kind, const std::vector<std::
     bc.SetCheckSum(check);
     bc.SetResolution(203);
     bc.SetBounds(0, 0, 60, 15);
-    TRecordingCanvas canvas(false);
+    TRecordingCanvas canvas(true);
     size_t polygons = 0;
     for (auto _ : state) {
         for (const std::string& v : values) {
@@ -77,19 +113,11 @@ void runOurs(benchmark::State& state, TBarcodeKind kind, const std::vector<std::
 void runZint(benchmark::State& state, int symbology, const std::vector<std::string>& values)
 {
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
-    int width = 0;
-    for (auto _ : state) {
-        for (const std::string& v : values) {
-            ZBarcode_Clear(s.get());
-            s->symbology = symbology;
-            s->input_mode = DATA_MODE;
-            if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(v.data()), static_cast<int>(v.size())) >=
-                ZINT_ERROR)
-                state.SkipWithError("reference encoder failed");
-            width += s->width;
-        }
-    }
-    benchmark::DoNotOptimize(width);
+    int rects = 0;
+    for (auto _ : state)
+        for (const std::string& v : values)
+            rects += zintEncodeAndLayout(state, s.get(), symbology, v);
+    benchmark::DoNotOptimize(rects);
     state.counters["ns_per_value"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * values.size(),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -116,7 +144,8 @@ void runRatio(benchmark::State& state, TBarcodeKind kind, bool check, int symbol
     bc.SetCheckSum(check);
     bc.SetResolution(203);
     bc.SetBounds(0, 0, 60, 15);
-    TRecordingCanvas canvas(false);
+    // Text laid out and kept, as zint keeps its strings.
+    TRecordingCanvas canvas(true);
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
     double bestOurs = 1e300, bestZint = 1e300;
     size_t polygons = 0;
@@ -132,16 +161,8 @@ void runRatio(benchmark::State& state, TBarcodeKind kind, bool check, int symbol
                 polygons += canvas.Polygons.size();
             }
             const double t1 = threadNs();
-            for (size_t i = first; i < last; ++i) {
-                const std::string& v = values[i];
-                ZBarcode_Clear(s.get());
-                s->symbology = symbology;
-                s->input_mode = DATA_MODE;
-                if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(v.data()),
-                                    static_cast<int>(v.size())) >= ZINT_ERROR)
-                    state.SkipWithError("reference encoder failed");
-                width += s->width;
-            }
+            for (size_t i = first; i < last; ++i)
+                width += zintEncodeAndLayout(state, s.get(), symbology, values[i]);
             const double t2 = threadNs();
             const auto n = static_cast<double>(last - first);
             bestOurs = std::min(bestOurs, (t1 - t0) / n);
@@ -155,6 +176,33 @@ void runRatio(benchmark::State& state, TBarcodeKind kind, bool check, int symbol
     state.counters["ratio"] = bestOurs / bestZint;
 }
 
+// Prints each ratio benchmark's figures again at the end of the run.
+class RatioSummary : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            const auto ratio = r.counters.find("ratio");
+            if (!r.error_occurred && ratio != r.counters.end())
+                lines.push_back({r.benchmark_name(), r.counters.at("ours_ns"), r.counters.at("zint_ns"), ratio->second});
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Print() const
+    {
+        for (const Line& l : lines)
+            std::printf("ratio %s ours/zint (encode + vector layout): %.0f ns / %.0f ns = %.3f (target <= 0.5)\n",
+                        l.name.c_str(), l.ours, l.zint, l.ratio);
+    }
+
+private:
+    struct Line {
+        std::string name;
+        double ours, zint, ratio;
+    };
+    std::vector<Line> lines;
+};
+
 void BM_Ratio_EAN13(benchmark::State& state)
 {
     static const auto values = ean13Values(kValues);
@@ -165,6 +213,18 @@ void BM_Ratio_Code128B(benchmark::State& state)
 {
     static const auto values = code128Values(kValues);
     runRatio(state, bkCode128B, false, BARCODE_CODE128B, values);
+}
+
+void BM_Ratio_Code39(benchmark::State& state)
+{
+    static const auto values = code39Values(kValues);
+    runRatio(state, bkCode39, false, BARCODE_CODE39, values);
+}
+
+void BM_Ratio_ITF(benchmark::State& state)
+{
+    static const auto values = itfValues(kValues);
+    runRatio(state, bkInterleaved_25, false, BARCODE_C25INTER, values);
 }
 
 void BM_Ours_EAN13(benchmark::State& state)
@@ -243,6 +303,8 @@ BENCHMARK(BM_Ours_Code128B)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zint_Code128B)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio_EAN13)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio_Code128B)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_Code39)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_ITF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_EAN13_203dpi_Gray8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raster_EAN13_203dpi_Gray8_ToMono)->Unit(benchmark::kMillisecond);
 
@@ -251,7 +313,9 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioSummary reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print();
     benchmark::Shutdown();
     return 0;
 }

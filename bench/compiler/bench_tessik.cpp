@@ -157,7 +157,7 @@ void BM_PrintOneLabelToPdf(benchmark::State& state)
     TCompilerWindows windows;
     windows.PrintDialog = &dialog;
     auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
-    plat::setMessageBoxHandler(boxes);
+    const auto previous = plat::setMessageBoxHandler(boxes);
     for (auto _ : state) {
         boxes->answers = {plat::IDOK, plat::IDYES};
         TCompilerModule compiler(windows);
@@ -165,7 +165,7 @@ void BM_PrintOneLabelToPdf(benchmark::State& state)
         if (run.FormShow({f.label}) != 0)
             qFatal("print failed");
     }
-    plat::setMessageBoxHandler(nullptr);
+    plat::setMessageBoxHandler(previous);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // CSV import into the embedded database, side by side with the engine's
-// own command-line tool executing the same rows as an INSERT script in one
-// transaction. Rows per second for both; peak memory of our import for a
-// file a tenth as long and for the whole file, to show it does not grow
-// with the file. RAVUNA_BENCH_ROWS sets the row count (default 1,000,000).
+// own command-line tool loading the same rows two ways: as an INSERT script
+// in one transaction, and through the engine's bulk path (an external
+// table over a fixed-width file and one INSERT ... SELECT). Rows per second
+// for each, and the ratio of our time to the bulk path's; peak memory of
+// our import for a file a tenth as long and for the whole file, to show it
+// does not grow with the file. RAVUNA_BENCH_ROWS sets the row count
+// (default 1,000,000).
 
 #include "UCsvToFdbConverter.h"
 #include "UMainDataModule.h"
@@ -18,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace {
@@ -78,6 +82,43 @@ void writeScript(const QString& path, const QString& db, int rows)
     f.write("COMMIT;\n");
 }
 
+// The external file: every value blank-padded to a fixed width, one line
+// feed per record.
+constexpr int kExternalWidth = 24;
+
+void writeExternalFile(const QString& path, int rows)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray line;
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        for (int c = 0; c < kColumns; ++c)
+            line += field(r, c).leftJustified(kExternalWidth, ' ', true);
+        f.write(line + "\n");
+    }
+}
+
+void writeExternalScript(const QString& path, const QString& db, const QString& external)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray ext, cols, sel;
+    for (int c = 0; c < kColumns; ++c) {
+        const QByteArray n = "COL" + QByteArray::number(c);
+        ext += n + " CHAR(" + QByteArray::number(kExternalWidth) + ") CHARACTER SET NONE, ";
+        cols += (c ? ", " : "") + n + " VARCHAR(200)";
+        sel += (c ? ", " : "") + QByteArray("TRIM(") + n + ")";
+    }
+    f.write("CONNECT '" + QFile::encodeName(db) + "' USER 'SYSDBA';\n");
+    f.write("CREATE TABLE EXT EXTERNAL FILE '" + QFile::encodeName(external) + "' (" + ext +
+            "EOL CHAR(1) CHARACTER SET NONE);\n");
+    f.write("CREATE TABLE PEER (" + cols + ");\nCOMMIT;\n");
+    f.write("INSERT INTO PEER SELECT " + sel + " FROM EXT;\nCOMMIT;\n");
+}
+
 QString freshDatabase(const QTemporaryDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
@@ -136,6 +177,10 @@ QTemporaryDir& workDir()
     return dir;
 }
 
+// Seconds of our import and of the bulk path, for the ratio at the end.
+double g_oursSeconds = 0;
+double g_bulkSeconds = 0;
+
 void BM_CsvImport(benchmark::State& state)
 {
     const int rows = rowCount();
@@ -144,11 +189,74 @@ void BM_CsvImport(benchmark::State& state)
         importCsv(workDir(), qMax(1, rows / 10));
         const long tenthKb = peakKb(RUSAGE_SELF);
         const double s = importCsv(workDir(), rows);
+        g_oursSeconds = s;
         const long fullKb = peakKb(RUSAGE_SELF);
         state.SetIterationTime(s);
         state.counters["rows_per_s"] = rows / s;
         state.counters["peak_MB_tenth_file"] = tenthKb / 1024.0;
         state.counters["peak_MB_whole_file"] = fullKb / 1024.0;
+    }
+}
+
+// Runs isql over a script; returns seconds and the peer's peak memory.
+double runIsql(const QString& script, const QString& config, long* hwmKb)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), config);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), workDir().filePath(QStringLiteral("lock")));
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                                        QStringLiteral("UTF8"), QStringLiteral("-i"), script});
+    // The peer's own high-water mark, read while it runs (the children's
+    // rusage would count this process's size at the fork).
+    *hwmKb = 0;
+    while (!p.waitForFinished(50))
+        *hwmKb = qMax(*hwmKb, statusKb(p.processId(), "VmHWM:"));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !p.readAllStandardError().isEmpty())
+        qFatal("isql-fb failed: %s", p.readAllStandardOutput().constData());
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The engine's configuration with external files allowed, for the bulk path
+// only (the programs' own configuration forbids them).
+QString externalConfig()
+{
+    const QString dir = workDir().filePath(QStringLiteral("fbext"));
+    if (QFile::exists(dir + QStringLiteral("/firebird.conf")))
+        return dir;
+    const QString from = binFolder() + QStringLiteral("firebird");
+    QDir().mkpath(dir + QStringLiteral("/intl"));
+    for (const QString& name : {QStringLiteral("firebird.msg"), QStringLiteral("plugins.conf"),
+                                QStringLiteral("intl/libfbintl.so"), QStringLiteral("intl/fbintl.conf")})
+        QFile::copy(from + u'/' + name, dir + u'/' + name);
+    QFile src(from + QStringLiteral("/firebird.conf"));
+    QFile dst(dir + QStringLiteral("/firebird.conf"));
+    if (!src.open(QIODevice::ReadOnly) || !dst.open(QIODevice::WriteOnly))
+        qFatal("cannot write the bulk path's configuration");
+    dst.write(src.readAll() + "\nExternalFileAccess = Full\n");
+    return dir;
+}
+
+void BM_PeerExternalTable(benchmark::State& state)
+{
+    const int rows = rowCount();
+    for (auto _ : state) {
+        const QString db = freshDatabase(workDir(), QStringLiteral("bulk.fdb"));
+        const QString external = workDir().filePath(QStringLiteral("bulk.dat"));
+        const QString script = workDir().filePath(QStringLiteral("bulk.sql"));
+        writeExternalFile(external, rows);
+        writeExternalScript(script, db, external);
+        long hwmKb = 0;
+        const double s = runIsql(script, externalConfig(), &hwmKb);
+        g_bulkSeconds = s;
+        state.SetIterationTime(s);
+        state.counters["rows_per_s"] = rows / s;
+        state.counters["peak_MB"] = hwmKb / 1024.0;
+        QFile::remove(script);
+        QFile::remove(external);
     }
 }
 
@@ -159,23 +267,8 @@ void BM_PeerInsertScript(benchmark::State& state)
         const QString db = freshDatabase(workDir(), QStringLiteral("peer.fdb"));
         const QString script = workDir().filePath(QStringLiteral("peer.sql"));
         writeScript(script, db, rows);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FIREBIRD"), binFolder() + QStringLiteral("firebird"));
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), workDir().filePath(QStringLiteral("lock")));
-        p.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
-                                            QStringLiteral("UTF8"), QStringLiteral("-i"), script});
-        // The peer's own high-water mark, read while it runs (the children's
-        // rusage would count this process's size at the fork).
         long hwmKb = 0;
-        while (!p.waitForFinished(50))
-            hwmKb = qMax(hwmKb, statusKb(p.processId(), "VmHWM:"));
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            qFatal("isql-fb failed: %s", p.readAllStandardError().constData());
-        const double s = t.nsecsElapsed() / 1e9;
+        const double s = runIsql(script, binFolder() + QStringLiteral("firebird"), &hwmKb);
         state.SetIterationTime(s);
         state.counters["rows_per_s"] = rows / s;
         state.counters["peak_MB"] = hwmKb / 1024.0;
@@ -187,6 +280,7 @@ void BM_PeerInsertScript(benchmark::State& state)
 
 BENCHMARK(BM_CsvImport)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_PeerInsertScript)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PeerExternalTable)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
@@ -195,5 +289,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_oursSeconds > 0 && g_bulkSeconds > 0)
+        std::printf("CSV import %.2f s, external table + INSERT ... SELECT %.2f s: ratio %.2f (target <= 1.00)\n",
+                    g_oursSeconds, g_bulkSeconds, g_oursSeconds / g_bulkSeconds);
     return 0;
 }

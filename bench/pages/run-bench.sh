@@ -2,7 +2,7 @@
 # Page printing beside glabels-3-batch: the same 10,000 rows (a text field
 # and a Code 128 field) on the same A4 layout of 3 x 7 labels, both printed
 # to PDF, three runs each. Reports the median times, their ratio
-# (ours / glabels) and the PDF sizes.
+# (ours / glabels), the PDF sizes and their ratio.
 #
 #   bench/pages/run-bench.sh [build-folder]     (default build/default)
 set -euo pipefail
@@ -79,4 +79,5 @@ print(f"ours    : median {ours:8.2f} s  runs {', '.join(f'{x:.2f}' for x in runs
 print(f"glabels : median {peer_t:8.2f} s  runs {', '.join(f'{x:.2f}' for x in peer)}  "
       f"PDF {os.path.getsize(peer_pdf):>9} bytes, {pages(peer_pdf)} pages")
 print(f"ratio ours/glabels: {ours / peer_t:.3f} (target <= 0.5)")
+print(f"PDF size ratio ours/glabels: {os.path.getsize(ours_pdf) / os.path.getsize(peer_pdf):.3f} (target <= 1.0)")
 PY

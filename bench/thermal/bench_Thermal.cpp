@@ -1,6 +1,8 @@
 // Labels per second of the three thermal targets into memory: a 100 x 50 mm
 // label at 203 dpi with a static frame, logo and texts, two texts and one
-// Code 128 symbol that change with every record.
+// Code 128 symbol that change with every record. Target for EPL2 as
+// commands: at least 50,000 labels/s, in the range of the other two
+// languages (the label's fixed picture is converted once per job).
 
 #include "../BenchSupport.h"
 

@@ -5,7 +5,9 @@
 #include "FixedFormat.h"
 #include "UBasicObjs.h"
 #include "ULabel.h"
+#include "UPage.h"
 #include "UPicture.h"
+#include "UXmlUtils.h"
 
 #include <pugixml.hpp>
 
@@ -32,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Ends the load; the objects read so far stay and must still write.
     } catch (const EInvalidGraphic&) {
         // Picture data that does not decode ends the load the same way.
+    } catch (const EPageError&) {
+        // So does a page outside its bounds, before any object is read.
+    } catch (const xmlu::ETextTooLong&) {
+        // And a text beyond its length.
     }
 
     pugi::xml_document out;

@@ -5,12 +5,14 @@
 // input must either load or fail with the container's error; a loaded
 // document must save and load again to the same XML. The label read from
 // it (document and template engine) may stop at a malformed value, and
-// must then write out and read back with the same objects.
+// must then write out and read back with the same objects; a page outside
+// its bounds or a text beyond its length stops it the same way.
 
 #include "FixedFormat.h"
 #include "UBasicObjs.h"
 #include "ULabel.h"
 #include "ULabelFile.h"
+#include "UPage.h"
 #include "UPicture.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -24,7 +26,7 @@ size_t walk(pugi::xml_node n, int depth)
 {
     size_t total = 0;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        total += size_t(xmlu::text(c).size());
+        total += size_t(xmlu::longText(c).size());
         if (depth < 64)
             total += walk(c, depth + 1);
     }
@@ -52,6 +54,8 @@ void loadAndRoundTrip(const QByteArray& fileBytes)
         ReadLabel(fs, doc, {.Scripting = &scripting});
     } catch (const plat::ConversionError&) {
     } catch (const EInvalidGraphic&) {
+    } catch (const EPageError&) {
+    } catch (const xmlu::ETextTooLong&) {
     }
     TFileStreamer out;
     WriteLabel(out, doc, {.Scripting = &scripting});

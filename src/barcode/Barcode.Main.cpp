@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,7 +115,7 @@ void TBarcodeCanvas::TextOutChars(const TCanvasPoint* positions, std::string_vie
         TextOut(positions[i].x, positions[i].y, chars.substr(i, 1));
 }
 
-void TBarcodeCanvas::FillPolygons(TPolygonBuffer& polygons)
+void TBarcodeCanvas::FillPolygons(TPolygonBuffer& polygons, uint32_t)
 {
     for (const TCanvasPolygon& p : polygons)
         FillPolygon(p.Points, p.Color);
@@ -147,9 +148,44 @@ struct TQPainterCanvas::Impl {
     int orientation = 0;
     int ascent = 0;
     int depth = 0;
+    std::vector<QRect> background, bars; // kept to spare allocations
+    // Clips asked for, innermost last. One is set on the painter only when
+    // something is drawn that could reach outside it: on a vector device
+    // each clip set and taken back again is written out in full.
+    struct Clip {
+        QRect rect;
+        bool set;
+    };
+    std::vector<Clip> clips;
+
+    void setClips()
+    {
+        for (Clip& c : clips) {
+            if (c.set)
+                continue;
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.setClipRect(c.rect, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            c.set = true;
+        }
+    }
+    // True when drawing inside `bounds` needs no clip set now.
+    bool inside(const QRect& bounds) const
+    {
+        if (p.testRenderHint(QPainter::Antialiasing))
+            return false;
+        for (const Clip& c : clips)
+            if (!c.set && !c.rect.contains(bounds))
+                return false;
+        return true;
+    }
 };
 
-TQPainterCanvas::TQPainterCanvas(QPainter& painter) : d(std::make_unique<Impl>(Impl{painter, {}, {}, 0, 0, 0})) {}
+TQPainterCanvas::TQPainterCanvas(QPainter& painter)
+    : d(std::make_unique<Impl>(Impl{painter, {}, {}, 0, 0, 0, {}, {}, {}}))
+{
+}
 
 TQPainterCanvas::~TQPainterCanvas()
 {
@@ -157,23 +193,114 @@ TQPainterCanvas::~TQPainterCanvas()
         PopClip();
 }
 
+namespace {
+
+// Bars at right angles are rectangles. An aliased polygon covers the
+// pixels whose centres lie inside, which for a rectangle is exactly
+// [left, right) x [top, bottom): filling the rectangle gives the same
+// pixels far cheaper than the general polygon scan converter.
+bool quadAsRect(const std::array<TCanvasPoint, 4>& points, QRect& rect)
+{
+    const bool isRect = (points[0].x == points[1].x && points[2].x == points[3].x && points[0].y == points[3].y &&
+                         points[1].y == points[2].y) ||
+                        (points[0].y == points[1].y && points[2].y == points[3].y && points[0].x == points[3].x &&
+                         points[1].x == points[2].x);
+    if (!isRect)
+        return false;
+    const int l = std::min(points[0].x, points[2].x), r = std::max(points[0].x, points[2].x);
+    const int t = std::min(points[0].y, points[2].y), b = std::max(points[0].y, points[2].y);
+    rect = QRect(l, t, r - l, b - t); // empty when the element has no width
+    return true;
+}
+
+// b continues a: the same extent across and touching along, either way.
+bool continues(const QRect& a, const QRect& b)
+{
+    const int al = a.x(), ar = a.x() + a.width(), at = a.y(), ab = a.y() + a.height();
+    const int bl = b.x(), br = b.x() + b.width(), bt = b.y(), bb = b.y() + b.height();
+    if (at == bt && ab == bb)
+        return bl == ar || br == al;
+    if (al == bl && ar == br)
+        return bt == ab || bb == at;
+    return false;
+}
+
+} // namespace
+
+void TQPainterCanvas::FillPolygons(TPolygonBuffer& polygons, uint32_t spaceColor)
+{
+    std::vector<QRect>& background = d->background;
+    std::vector<QRect>& bars = d->bars;
+    background.clear();
+    bars.clear();
+    uint32_t barColor = 0;
+    bool haveBar = false;
+    bool open = false; // the last background run may still grow
+    for (const TCanvasPolygon& poly : polygons) {
+        QRect r;
+        const bool space = poly.Color == spaceColor;
+        // Turned symbols, and bars of more than one colour, are filled
+        // one by one.
+        if (!quadAsRect(poly.Points, r) || (!space && haveBar && poly.Color != barColor)) {
+            TBarcodeCanvas::FillPolygons(polygons, spaceColor);
+            return;
+        }
+        if (r.isEmpty())
+            continue;
+        if (!space && !haveBar) {
+            barColor = poly.Color;
+            haveBar = true;
+        }
+        if (open && continues(background.back(), r)) {
+            background.back() = background.back().united(r);
+        } else if (space) {
+            background.push_back(r);
+            open = true;
+        } else {
+            open = false;
+        }
+        if (!space)
+            bars.push_back(r);
+    }
+    // A bar is painted over the background it sits in; that shows the
+    // same only when the bar hides what lies under it.
+    if (haveBar && qAlpha(barColor) != 255) {
+        TBarcodeCanvas::FillPolygons(polygons, spaceColor);
+        return;
+    }
+    QRect bounds;
+    for (const QRect& r : background)
+        bounds = bounds.united(r);
+    for (const QRect& r : bars)
+        bounds = bounds.united(r);
+    if (!d->inside(bounds))
+        d->setClips();
+    QPainter& p = d->p;
+    // Without a clip of its own set there is no saved state to go back
+    // to: the caller's pen and brush are put back by hand.
+    const QPen pen = p.pen();
+    const QBrush brush = p.brush();
+    p.setPen(Qt::NoPen);
+    if (!background.empty() && qAlpha(spaceColor) != 0) {
+        p.setBrush(QColor::fromRgba(spaceColor));
+        p.drawRects(background.data(), int(background.size()));
+    }
+    if (!bars.empty()) {
+        p.setBrush(QColor::fromRgba(barColor));
+        p.drawRects(bars.data(), int(bars.size()));
+    }
+    p.setPen(pen);
+    p.setBrush(brush);
+}
+
 void TQPainterCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color)
 {
+    d->setClips();
     QPainter& p = d->p;
     const QColor c = QColor::fromRgba(color);
-    // Bars at right angles are rectangles: fill them as such. An aliased
-    // polygon covers the pixels whose centres lie inside, which for a
-    // rectangle is exactly [left, right) x [top, bottom); the rectangle fill
-    // is far cheaper than the general polygon scan converter.
-    const bool rect = (points[0].x == points[1].x && points[2].x == points[3].x && points[0].y == points[3].y &&
-                       points[1].y == points[2].y) ||
-                      (points[0].y == points[1].y && points[2].y == points[3].y && points[0].x == points[3].x &&
-                       points[1].x == points[2].x);
-    if (rect) {
-        const int l = std::min(points[0].x, points[2].x), r = std::max(points[0].x, points[2].x);
-        const int t = std::min(points[0].y, points[2].y), b = std::max(points[0].y, points[2].y);
-        if (r > l && b > t)
-            p.fillRect(QRect(l, t, r - l, b - t), c);
+    if (QRect r; quadAsRect(points, r)) {
+        if (!r.isEmpty())
+            p.fillRect(r, c);
         return;
     }
     const QPoint pts[4] = {{points[0].x, points[0].y}, {points[1].x, points[1].y}, {points[2].x, points[2].y},
@@ -185,6 +312,7 @@ void TQPainterCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, uin
 
 void TQPainterCanvas::Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color)
 {
+    d->setClips();
     QPainter& p = d->p;
     QPolygon poly;
     poly.reserve(count);
@@ -214,6 +342,7 @@ int TQPainterCanvas::TextWidth(std::string_view text)
 
 void TQPainterCanvas::TextOut(int x, int y, std::string_view text)
 {
+    d->setClips();
     QPainter& p = d->p;
     p.save();
     p.setFont(d->font);
@@ -228,13 +357,8 @@ void TQPainterCanvas::TextOut(int x, int y, std::string_view text)
 
 void TQPainterCanvas::PushClip(int left, int top, int right, int bottom)
 {
-    QPainter& p = d->p;
-    p.save();
     ++d->depth;
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    const QRect r(left, top, std::max(0, right - left), std::max(0, bottom - top));
-    p.setClipRect(r, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    d->clips.push_back({QRect(left, top, std::max(0, right - left), std::max(0, bottom - top)), false});
 }
 
 void TQPainterCanvas::PopClip()
@@ -242,7 +366,9 @@ void TQPainterCanvas::PopClip()
     if (d->depth == 0)
         return;
     --d->depth;
-    d->p.restore();
+    if (d->clips.back().set)
+        d->p.restore();
+    d->clips.pop_back();
 }
 
 TRecordingCanvas::TRecordingCanvas(bool recordText) : recordText_(recordText) {}
@@ -263,7 +389,7 @@ void TRecordingCanvas::FillPolygon(const std::array<TCanvasPoint, 4>& points, ui
     Polygons.push_back({points, color});
 }
 
-void TRecordingCanvas::FillPolygons(TPolygonBuffer& polygons)
+void TRecordingCanvas::FillPolygons(TPolygonBuffer& polygons, uint32_t)
 {
     // The first batch since Clear trades storage instead of copying.
     if (Polygons.empty())
@@ -971,7 +1097,7 @@ float TBarcode::DrawBars()
             previous = &sh;
         }
     }
-    canvas.FillPolygons(L.Polygons);
+    canvas.FillPolygons(L.Polygons, o.SpaceColor);
     const auto end = static_cast<float>(x);
     FType->DrawExtras(o, 1, end);
     return end;

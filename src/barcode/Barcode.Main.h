@@ -124,7 +124,9 @@ public:
     // The bars of a symbol in one call, in order; the same as FillPolygon
     // for each. Canvases that can take them in bulk override it and may
     // take the vector's storage, leaving it with unspecified contents.
-    virtual void FillPolygons(TPolygonBuffer& polygons);
+    // spaceColor is the colour of the symbol's spaces; every other colour
+    // in the batch is a bar's.
+    virtual void FillPolygons(TPolygonBuffer& polygons, uint32_t spaceColor);
     // An open polyline with a solid pen and no fill.
     virtual void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) = 0;
     virtual void SetFont(const TCanvasFont& font) = 0;
@@ -148,6 +150,11 @@ public:
     explicit TQPainterCanvas(QPainter& painter);
     ~TQPainterCanvas() override;
     void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override;
+    // A symbol's bars at right angles: the spaces' colour once behind each
+    // run of elements of one length, then all bars as one set of
+    // rectangles. The pixels are those of filling each element in turn;
+    // a vector device (PDF) gets a fraction of the drawing operations.
+    void FillPolygons(TPolygonBuffer& polygons, uint32_t spaceColor) override;
     void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) override;
     void SetFont(const TCanvasFont& font) override;
     int TextWidth(std::string_view text) override;
@@ -188,7 +195,7 @@ public:
     void Clear();
 
     void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override;
-    void FillPolygons(TPolygonBuffer& polygons) override;
+    void FillPolygons(TPolygonBuffer& polygons, uint32_t spaceColor) override;
     void Polyline(const TCanvasPoint* points, int count, int penWidth, uint32_t color) override;
     void SetFont(const TCanvasFont& font) override;
     int TextWidth(std::string_view text) override;

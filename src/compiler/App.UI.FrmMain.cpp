@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 
@@ -49,12 +50,21 @@ TPrintKind printKind(TCompilerMode mode)
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> stdOutFailed{false};
+
+} // namespace
+
 void WriteStdOut(const QString& text)
 {
     const QByteArray bytes = text.toUtf8() + "\r\n";
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        stdOutFailed = true;
 }
+
+bool StdOutFailed() { return stdOutFailed || std::ferror(stdout) != 0; }
 
 TFrmCAMain::TFrmCAMain(TMainDataModule& dataModule, TCompilerWriter writer)
     : FDataModule(dataModule)
@@ -103,10 +113,10 @@ void TFrmCAMain::ParseCommandLine(const QStringList& args)
             }
             ++i;
         } else if (arg == u"-c") {
-            // Only "U" changes the connection mode; any other value leaves
-            // it as an earlier "-c" set it.
-            if (i + 1 < n && args.at(i + 1).toUpper() == u"U")
-                FUseFileConnection = false;
+            // "U" takes the command line's connection only, any other
+            // value the label's own; like the modes, the last "-c" wins.
+            if (i + 1 < n)
+                FUseFileConnection = args.at(i + 1).toUpper() != u"U";
             if (i + 2 < n)
                 SplitQuoted(args.at(i + 2), QLatin1Char(' '), QLatin1Char('\''), FConnParts);
             i += 2;
@@ -162,6 +172,18 @@ int TFrmCAMain::RunPrint()
         if (const std::optional<QString> printFailure = FDataModule.PrintLabel(printKind(FMode))) {
             FWriter(*printFailure);
             return ecFailed;
+        }
+        // Left at a settings or page-range window, or stopped by the
+        // abort button: not the whole print the caller asked for.
+        switch (FDataModule.LastPrintOutcome()) {
+        case TPrintOutcome::Cancelled:
+            FWriter(QStringLiteral("Impressão cancelada pelo usuário."));
+            return ecFailed;
+        case TPrintOutcome::Aborted:
+            FWriter(QStringLiteral("Impressão interrompida pelo usuário."));
+            return ecFailed;
+        default:
+            break;
         }
     } catch (...) {
         FWriter(FailureMessage(std::current_exception()));

@@ -44,6 +44,9 @@ using TCompilerWriter = std::function<void(const QString& text)>;
 // Writes to the process's standard output as UTF-8, the encoding the
 // command line itself arrives in; flushed after every text.
 void WriteStdOut(const QString& text);
+// Whether a write or flush of standard output failed (a full disk, a
+// closed pipe): the caller did not get the result.
+bool StdOutFailed();
 
 class TFrmCAMain {
 public:

@@ -64,4 +64,6 @@ void ApplyConnectionString(const QStringList& parts, TSqlConnection& connection,
         }
     }
     connection.Params = params;
+    // Resolved above for the exact spellings only.
+    connection.ResolveLocalDatabase = false;
 }

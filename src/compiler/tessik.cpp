@@ -4,6 +4,8 @@
 // hold a password.
 
 #include "App.UI.FrmMain.h"
+#include "ProgramStart.h"
+#include "TerminationSignals.h"
 #include "UBasicObjs.h"
 #include "UCompilerUi.h"
 #include "UConst.h"
@@ -15,6 +17,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -34,9 +37,24 @@ struct THeadlessPageRange : TPageRangeDialogLink {
     bool Execute(TPageRangeModel&) override { noDisplay(); }
 };
 
-bool hasDisplay()
+// The toolkit tries the windowing systems the environment names and falls
+// back to drawing offscreen: a display that is named but cannot be
+// reached must not end the run before it started, the modes that need no
+// window still work, and the print modes fail with their reason.
+void chooseWindowingSystem()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            platforms += "wayland;";
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            platforms += "xcb;";
+    } else if (!platforms.split(';').contains("offscreen")) {
+        platforms += ';';
+    }
+    if (!platforms.split(';').contains("offscreen"))
+        platforms += "offscreen";
+    qputenv("QT_QPA_PLATFORM", platforms);
 }
 
 } // namespace
@@ -51,15 +69,17 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    const bool headless = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? !hasDisplay()
-                                                                         : qgetenv("QT_QPA_PLATFORM") == "offscreen";
-    if (headless)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseWindowingSystem();
     // The toolkit gets only the program name: "-platform", "-display" and
     // the like are a caller's label file names or values here, not options.
     int appArgc = 1;
     QApplication app(appArgc, argv);
+    plat::startWindowedProgram();
+    // Once the run is being ended by a signal, nothing more reaches the
+    // caller: no "OK" for a run that did not finish.
+    plat::addTerminationStep([] { ::flockfile(stdout); });
     QApplication::setApplicationName(QString::fromLatin1(kProductTitle));
+    const bool headless = !plat::hasScreen();
 
     UseDesignerLook();
     InitializeProgramValues();
@@ -79,6 +99,11 @@ int main(int argc, char** argv)
         TCompilerModule compiler(windows);
         TFrmCAMain main(compiler.DataModule(), WriteStdOut);
         code = main.FormShow(args);
+    }
+    // A result the caller could not read is no success.
+    if (code == ecDone && (StdOutFailed() || std::fflush(stdout) != 0)) {
+        std::fputs("Não foi possível gravar na saída padrão.\n", stderr);
+        code = ecFailed;
     }
     return code;
 }

@@ -7,12 +7,14 @@
 
 #include "AppFolders.h"
 #include "FirebirdEmbedded.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    plat::startWindowedProgram();
     QApplication::setApplicationName(QStringLiteral("Dobrun"));
     const QString userFolder = dobrun::UserFolder();
     plat::prepareFirebirdEmbedded();

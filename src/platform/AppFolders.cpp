@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <vector>
 #include <system_error>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -80,19 +82,42 @@ QString seedFolder(const QString& progFolder)
     return {};
 }
 
+namespace {
+
+// Copies one file beside its final name, then links it in: the name never
+// shows a half-written copy, and link() refuses to replace a file that
+// appeared meanwhile.
+bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path temp = to;
+    temp += ".seed-" + std::to_string(::getpid());
+    fs::remove(temp, ec);
+    if (!fs::copy_file(from, temp, ec) || ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    const bool linked = ::link(temp.c_str(), to.c_str()) == 0;
+    fs::remove(temp, ec);
+    return linked;
+}
+
+} // namespace
+
 bool copyDataFolderOnFirstRun(const QString& userFolder, const QString& seed)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dest(QDir::cleanPath(userFolder).toStdString());
-    // The folder's existence is the only sign of an earlier run, even when
-    // it is empty.
-    if (fs::exists(dest, ec) || ec)
-        return false;
-    if (!makeUserFolder(userFolder))
-        return false;
+    bool changed = false;
+    if (!fs::is_directory(dest, ec)) {
+        if (!makeUserFolder(userFolder))
+            return false;
+        changed = true;
+    }
     if (seed.isEmpty())
-        return true;
+        return changed;
     const fs::path src(seed.toStdString());
     fs::directory_iterator it(src, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -102,10 +127,14 @@ bool copyDataFolderOnFirstRun(const QString& userFolder, const QString& seed)
         const auto st = fs::symlink_status(it->path(), sec);
         if (sec || !fs::is_regular_file(st))
             continue;
-        std::error_code cec;
-        fs::copy_file(it->path(), dest / it->path().filename(), fs::copy_options::skip_existing, cec);
+        const fs::path target = dest / it->path().filename();
+        // A link or anything else of that name counts as present.
+        if (fs::symlink_status(target, sec).type() != fs::file_type::not_found)
+            continue;
+        if (copyWhole(it->path(), target))
+            changed = true;
     }
-    return true;
+    return changed;
 }
 
 bool openWithShell(const QString& fileOrUrl)

@@ -31,11 +31,13 @@ QString programFolder();
 // neither exists. No trailing "/".
 QString seedFolder(const QString& programFolder);
 
-// Only when `userFolder` does not exist: creates it (mode 0700, parents
-// too) and copies the regular files directly inside `seed` into it;
-// sub-folders, links and other special files are not copied. A missing
-// seed folder leaves the new folder empty. Failures are silent, as a first
-// run must still start. Returns true when this call created the folder.
+// Seeds the per-user folder: creates it when absent (mode 0700, parents
+// too) and copies each regular file directly inside `seed` that the folder
+// lacks. A file already there is never replaced, whatever it holds; a
+// folder another program made empty still gets its seed files. Sub-folders,
+// links and other special files are not copied; each copy appears whole or
+// not at all. Failures are silent, as a start must still go on. Returns
+// true when this call created the folder or copied a file.
 bool copyDataFolderOnFirstRun(const QString& userFolder, const QString& seed);
 
 // Opens a file with the desktop's default program, or a web address

@@ -15,9 +15,6 @@
 //
 // Neither the key nor clear values are ever logged or put in messages.
 //
-// The first-run copy decides on the per-user folder's absence, so the
-// program start must run it before anything protects a value.
-//
 // Typical use:
 //     ini.WriteString("PROXY", "proxyPassword", plat::protect(password));
 //     bool ok = false;

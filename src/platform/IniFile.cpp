@@ -82,10 +82,11 @@ Doc load(const QString& path, bool* readable = nullptr)
         *readable = false;
     d.crlf = bytes.isEmpty() || bytes.contains("\r\n");
     QString text = fromCp1252(bytes);
+    // CR LF, LF and a lone CR all end a line, as editors on every system
+    // write them.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     d.lines = text.split(u'\n');
-    for (QString& l : d.lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
     // A final line break leaves one empty piece that is no line.
     if (!d.lines.isEmpty() && d.lines.last().isEmpty())
         d.lines.removeLast();
@@ -151,14 +152,20 @@ void update(const QString& path, F change)
     // Writing without the lock could undo another program's write while
     // both report success; a hung holder makes this write fail instead.
     // (A holder that died leaves a stale lock, which QLockFile takes over.)
-    if (!lock.tryLock(5000))
-        throw IniFileError(("Unable to lock " + path).toStdString());
+    if (!lock.tryLock(5000)) {
+        // Only a lock someone holds is "locked"; a lock that cannot even be
+        // made (no folder, no permission) is a write that cannot happen.
+        if (lock.error() == QLockFile::LockFailedError)
+            throw IniFileError(
+                ("O arquivo \"" + path + "\" está bloqueado por outro programa; nada foi gravado.").toStdString());
+        throw IniFileError(("Não foi possível gravar o arquivo \"" + path + "\".").toStdString());
+    }
     bool readable = true;
     Doc d = load(path, &readable);
     // What could not be read cannot be written back: the file would lose
     // everything but the changed line.
     if (!readable)
-        throw IniFileError(("Unable to read " + path).toStdString());
+        throw IniFileError(("Não foi possível ler o arquivo \"" + path + "\"; nada foi gravado nele.").toStdString());
     const QStringList before = d.lines;
     change(d);
     if (d.lines == before && QFile::exists(path))
@@ -170,7 +177,7 @@ void update(const QString& path, F change)
         out += eol;
     }
     if (!replaceFile(path, out))
-        throw IniFileError(("Unable to write to " + path).toStdString());
+        throw IniFileError(("Não foi possível gravar o arquivo \"" + path + "\".").toStdString());
 }
 
 } // namespace

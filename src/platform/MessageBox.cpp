@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace plat {
@@ -29,7 +31,6 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::shared_ptr<MessageBoxHandler> current;
-    MessageBoxFactory widgetFactory = nullptr;
 };
 
 Registry& registry()
@@ -38,15 +39,30 @@ Registry& registry()
     return r;
 }
 
-std::shared_ptr<MessageBoxHandler> makeDefault(const Registry& r)
+void writeBox(const char* lead, const QString& text, const QString& caption)
 {
-    if (r.widgetFactory)
-        if (auto h = r.widgetFactory())
-            return h;
-    return std::make_shared<ScriptedMessageBoxHandler>();
+    const QByteArray line = QByteArray(lead) + caption.toLocal8Bit() + ": " + text.toLocal8Bit() + "\n";
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
+// Stands in until a handler is installed.
+class MissingMessageBoxHandler : public MessageBoxHandler {
+public:
+    int show(const QString& text, const QString& caption, unsigned) override
+    {
+        writeBox("message box shown with no handler installed: ", text, caption);
+        std::abort();
+    }
+};
+
 } // namespace
+
+int StandardErrorMessageBoxHandler::show(const QString& text, const QString& caption, unsigned flags)
+{
+    writeBox("", text, caption);
+    return messageBoxDefaultResult(flags);
+}
 
 int ScriptedMessageBoxHandler::show(const QString& text, const QString& caption, unsigned flags)
 {
@@ -62,8 +78,10 @@ MessageBoxHandler& messageBoxHandler()
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> g(r.mutex);
-    if (!r.current)
-        r.current = makeDefault(r);
+    if (!r.current) {
+        static MissingMessageBoxHandler missing;
+        return missing;
+    }
     return *r.current;
 }
 
@@ -74,13 +92,6 @@ std::shared_ptr<MessageBoxHandler> setMessageBoxHandler(std::shared_ptr<MessageB
     auto old = std::move(r.current);
     r.current = std::move(handler);
     return old;
-}
-
-void setWidgetMessageBoxFactory(MessageBoxFactory factory)
-{
-    Registry& r = registry();
-    std::lock_guard<std::mutex> g(r.mutex);
-    r.widgetFactory = factory;
 }
 
 } // namespace plat

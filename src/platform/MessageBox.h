@@ -44,14 +44,22 @@ public:
 };
 
 // QMessageBox, modal to the application's active window. Lives in the
-// platform's widgets library (ravuna_platform_widgets).
+// platform's widgets library (ravuna_platform_widgets); programs install
+// it at start-up (ProgramStart.h).
 class QtMessageBoxHandler : public MessageBoxHandler {
 public:
     int show(const QString& text, const QString& caption, unsigned flags) override;
 };
 
-// Answers from a queue and remembers what was shown; with the queue empty
-// it presses the default button.
+// For a run without a screen, where nobody could answer: writes every box
+// to standard error and takes its default button.
+class StandardErrorMessageBoxHandler : public MessageBoxHandler {
+public:
+    int show(const QString& text, const QString& caption, unsigned flags) override;
+};
+
+// For tests: answers from a queue and remembers what was shown; with the
+// queue empty it presses the default button.
 class ScriptedMessageBoxHandler : public MessageBoxHandler {
 public:
     struct Shown {
@@ -65,17 +73,12 @@ public:
     std::vector<Shown> shown;
 };
 
-// The handler every box goes through. Until one is set: QMessageBox when
-// the program links the widgets library and a widget application runs on a
-// real display, otherwise a scripted handler that presses the default
-// button.
+// The handler every box goes through. A box shown before a handler was
+// installed is a program that forgot its start-up: the box is written to
+// standard error and the process aborts, rather than answering a question
+// nobody saw.
 MessageBoxHandler& messageBoxHandler();
-// Installs a handler (null: back to the default); returns the previous one.
+// Installs a handler (null: none again); returns the previous one.
 std::shared_ptr<MessageBoxHandler> setMessageBoxHandler(std::shared_ptr<MessageBoxHandler> handler);
-
-// The widgets library registers its default here when it is linked in; the
-// factory returns null when no widget application runs on a real display.
-using MessageBoxFactory = std::shared_ptr<MessageBoxHandler> (*)();
-void setWidgetMessageBoxFactory(MessageBoxFactory factory);
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <memory>
 
 namespace zut {
@@ -59,6 +60,8 @@ struct HttpsClient::Transfer {
     int64_t received = 0;
     bool begun = false;
     bool sinkFailed = false;
+    bool overflow = false; // a body kept in memory reached its limit
+    std::exception_ptr sinkError;
     const std::atomic<bool>* cancelled = nullptr;
 
     bool isError() const { return status >= 300; }
@@ -85,23 +88,36 @@ struct HttpsClient::Transfer {
             return 0;
         // An error page is kept for the log, never written to the sink.
         if (!t->sink || t->isError()) {
+            const qsizetype limit = t->isError() ? MaxErrorBodyBytes : MaxReplyBytes;
+            if (t->body.size() + qsizetype(n) > limit) {
+                t->body.append(data, limit - t->body.size());
+                t->overflow = true;
+                return 0;
+            }
             t->body.append(data, qsizetype(n));
             return n;
         }
-        if (!t->begun) {
-            t->begun = true;
-            curl_off_t length = -1;
-            curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            if (*t->begin)
-                (*t->begin)(length);
-        }
-        if (!(*t->sink)(data, n)) {
-            t->sinkFailed = true;
+        // Nothing may unwind through the library's frames: a handler's
+        // failure is kept and raised once the transfer has stopped.
+        try {
+            if (!t->begun) {
+                t->begun = true;
+                curl_off_t length = -1;
+                curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                if (*t->begin)
+                    (*t->begin)(length);
+            }
+            if (!(*t->sink)(data, n)) {
+                t->sinkFailed = true;
+                return 0;
+            }
+            t->received += int64_t(n);
+            if (*t->work)
+                (*t->work)(t->received);
+        } catch (...) {
+            t->sinkError = std::current_exception();
             return 0;
         }
-        t->received += int64_t(n);
-        if (*t->work)
-            (*t->work)(t->received);
         return n;
     }
 
@@ -118,7 +134,7 @@ HttpsClient::HttpsClient(QByteArray userAgent, QString caFile)
 }
 
 void HttpsClient::Perform(Transfer& t, const QByteArray& method, const QString& url,
-                          const QList<HttpHeader>& headers, const QByteArray& body)
+                          const QList<HttpHeader>& headers, const QByteArray& body, long timeLimitSeconds)
 {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
@@ -151,6 +167,10 @@ void HttpsClient::Perform(Transfer& t, const QByteArray& method, const QString& 
     // A stalled server is given up after a minute without a byte.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    // A server that trickles bytes is given up when the whole transfer
+    // has taken too long.
+    if (timeLimitSeconds > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, timeLimitSeconds);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
@@ -184,6 +204,21 @@ void HttpsClient::Perform(Transfer& t, const QByteArray& method, const QString& 
         const QString detail = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc)).trimmed();
         if (cancelled_.load())
             throw ECancelled(QStringLiteral("Transferência cancelada"));
+        if (t.sinkError)
+            std::rethrow_exception(t.sinkError);
+        if (t.overflow && t.isError())
+            throw EHttpProtocolException(t.status, QString::fromLatin1(t.statusLine), t.body);
+        if (t.overflow)
+            throw EReplyTooLarge(QStringLiteral("A resposta do servidor excede o limite de %1 MB.")
+                                     .arg(MaxReplyBytes / (1024 * 1024)));
+        if (rc == CURLE_OPERATION_TIMEDOUT) {
+            if (detail.startsWith(QLatin1String("Operation too slow")))
+                throw ETimeoutError(QStringLiteral("O servidor parou de enviar dados."));
+            if (timeLimitSeconds > 0 && detail.startsWith(QLatin1String("Operation timed out")))
+                throw ETimeoutError(
+                    QStringLiteral("A transferência excedeu o tempo limite de %1 s.").arg(timeLimitSeconds));
+            throw ETimeoutError(detail);
+        }
         if (t.sinkFailed)
             throw EWriteError(QStringLiteral("Falha ao gravar os dados recebidos"));
         if (isTlsFailure(rc))
@@ -203,7 +238,7 @@ QByteArray HttpsClient::Request(const QByteArray& method, const QString& url, co
                                 const QByteArray& body)
 {
     Transfer t;
-    Perform(t, method, url, headers, body);
+    Perform(t, method, url, headers, body, requestSeconds_);
     return t.body;
 }
 
@@ -214,7 +249,7 @@ void HttpsClient::Download(const QString& url, const Sink& sink, const std::func
     t.sink = &sink;
     t.begin = &begin;
     t.work = &work;
-    Perform(t, "GET", url, {}, {});
+    Perform(t, "GET", url, {}, {}, downloadSeconds_);
 }
 
 } // namespace zut

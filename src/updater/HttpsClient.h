@@ -63,6 +63,18 @@ public:
     explicit ECancelled(const QString& message) : EZutError("ECancelled", message) {}
 };
 
+// A transfer took longer than its time limit.
+class ETimeoutError : public EZutError {
+public:
+    explicit ETimeoutError(const QString& message) : EZutError("ETimeoutError", message) {}
+};
+
+// A reply kept in memory grew past its limit.
+class EReplyTooLarge : public EZutError {
+public:
+    explicit EReplyTooLarge(const QString& message) : EZutError("EReplyTooLarge", message) {}
+};
+
 // Writing the received bytes failed.
 class EWriteError : public EZutError {
 public:
@@ -82,13 +94,29 @@ public:
     HttpsClient(const HttpsClient&) = delete;
     HttpsClient& operator=(const HttpsClient&) = delete;
 
+    // A reply of the service is a short text or a small JSON object; one
+    // that grows past this is refused, never held.
+    static constexpr qsizetype MaxReplyBytes = 4 * 1024 * 1024;
+    // Of an error page, only this much is kept for the log.
+    static constexpr qsizetype MaxErrorBodyBytes = 64 * 1024;
+
+    // Whole-transfer time limits in seconds (0: none): Request() and
+    // Download() each fail with ETimeoutError once theirs has passed.
+    void SetTimeLimits(long requestSeconds, long downloadSeconds)
+    {
+        requestSeconds_ = requestSeconds;
+        downloadSeconds_ = downloadSeconds;
+    }
+
     // Sends one request and returns the body of a 2xx reply; any other
-    // status throws EHttpProtocolException with the body.
+    // status throws EHttpProtocolException with the body (its first
+    // MaxErrorBodyBytes). A reply over MaxReplyBytes throws EReplyTooLarge.
     QByteArray Request(const QByteArray& method, const QString& url, const QList<HttpHeader>& headers,
                        const QByteArray& body = {});
 
     // Streams a GET's body into `sink` (false from the sink: the write
-    // failed). `begin` gets the expected size (-1 when unknown) before the
+    // failed; the sink may throw an EZutError of its own, which ends the
+    // transfer and reaches the caller). `begin` gets the expected size (-1 when unknown) before the
     // first bytes, `work` the running count after each piece.
     using Sink = std::function<bool(const char* data, size_t size)>;
     void Download(const QString& url, const Sink& sink, const std::function<void(int64_t)>& begin,
@@ -102,11 +130,13 @@ public:
 private:
     struct Transfer;
     void Perform(Transfer& t, const QByteArray& method, const QString& url, const QList<HttpHeader>& headers,
-                 const QByteArray& body);
+                 const QByteArray& body, long timeLimitSeconds);
 
     QByteArray userAgent_;
     QString caFile_;
     std::atomic<bool> cancelled_{false};
+    long requestSeconds_ = 0;
+    long downloadSeconds_ = 0;
 };
 
 } // namespace zut

@@ -2,9 +2,36 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// While the lock is wanted but not yet granted, the grabs are asked for
+// this often; once held, they are asserted again at the slower pace.
+constexpr int kGrabRetryMs = 100;
+constexpr int kGrabKeepMs = 1000;
+
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+} // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 {
@@ -29,6 +56,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Label1->setFont(big);
     layout->addWidget(Image1, 1);
     layout->addWidget(Label1, 0);
+
+    // The whole screen, also where no window manager maximises windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+
+    grabTimer_ = new QTimer(this);
+    connect(grabTimer_, &QTimer::timeout, this, [this] {
+        if (lockWanted_)
+            grabTimer_->setInterval(TryGrab() ? kGrabKeepMs : kGrabRetryMs);
+    });
 }
 
 TfrmMain::~TfrmMain()
@@ -73,21 +110,61 @@ void TfrmMain::FormResize()
     child_->move(left, top);
 }
 
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A window manager may minimise the backdrop; while input is locked it
+    // comes straight back.
+    if (event->type() == QEvent::WindowStateChange && lockWanted_ && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] {
+            if (lockWanted_) {
+                setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+                show();
+                raise();
+            }
+        });
+}
+
+bool TfrmMain::TryGrab()
+{
+    xcb_connection_t* c = x11Connection();
+    // A grab on a window that is not mapped and exposed yet is refused.
+    if (!c || !isVisible() || !windowHandle() || !windowHandle()->isExposed())
+        return false;
+    const auto window = xcb_window_t(winId());
+    // Our own windows (the boxes) keep their events; everything else is ours.
+    const xcb_grab_keyboard_cookie_t kc =
+        xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const auto pointerEvents = uint16_t(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+                                        | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW
+                                        | XCB_EVENT_MASK_LEAVE_WINDOW);
+    const xcb_grab_pointer_cookie_t pc = xcb_grab_pointer(c, 1, window, pointerEvents, XCB_GRAB_MODE_ASYNC,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    const std::unique_ptr<xcb_grab_keyboard_reply_t, FreeDeleter> kr(xcb_grab_keyboard_reply(c, kc, nullptr));
+    const std::unique_ptr<xcb_grab_pointer_reply_t, FreeDeleter> pr(xcb_grab_pointer_reply(c, pc, nullptr));
+    keyboardHeld_ = kr && kr->status == XCB_GRAB_STATUS_SUCCESS;
+    pointerHeld_ = pr && pr->status == XCB_GRAB_STATUS_SUCCESS;
+    return IsInputLocked();
+}
+
 void TfrmMain::LockInput()
 {
-    // Only X11 lets a window take the whole desktop's input.
-    if (QGuiApplication::platformName() != u"xcb")
+    if (!x11Connection())
         return;
-    if (QWidget::keyboardGrabber() != this)
-        grabKeyboard();
-    if (QWidget::mouseGrabber() != this)
-        grabMouse();
+    lockWanted_ = true;
+    grabTimer_->start(TryGrab() ? kGrabKeepMs : kGrabRetryMs);
 }
 
 void TfrmMain::UnlockInput()
 {
-    if (QWidget::keyboardGrabber() == this)
-        releaseKeyboard();
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
+    const bool wanted = lockWanted_;
+    lockWanted_ = false;
+    grabTimer_->stop();
+    xcb_connection_t* c = x11Connection();
+    if (!c || !(wanted || keyboardHeld_ || pointerHeld_))
+        return;
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    keyboardHeld_ = pointerHeld_ = false;
 }

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class TfrmMain : public QWidget {
@@ -19,9 +20,14 @@ public:
 
     // Keyboard and mouse of the whole desktop go to the backdrop (and its
     // child) while locked. Only possible where the window system grants
-    // grabs; elsewhere the stay-on-top full-screen backdrop is all there is.
+    // grabs (X11); elsewhere the stay-on-top full-screen backdrop is all
+    // there is. The grabs are asked for once the backdrop is on the screen
+    // and asked for again until the X server has granted both, and then
+    // kept asserted; UnlockInput gives them back at once.
     void LockInput();
     void UnlockInput();
+    // True while the X server has granted both grabs.
+    bool IsInputLocked() const { return keyboardHeld_ && pointerHeld_; }
 
     // The updater's blue.
     static QColor BackdropColour() { return QColor(164, 208, 255); }
@@ -34,8 +40,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormResize();
+    // Asks the X server for both grabs; true when both are held.
+    bool TryGrab();
     QPointer<QWidget> child_;
+    QTimer* grabTimer_;
+    bool lockWanted_ = false;
+    bool keyboardHeld_ = false;
+    bool pointerHeld_ = false;
 };

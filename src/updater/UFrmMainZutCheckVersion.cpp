@@ -31,6 +31,7 @@ const QString kMainPackage = QStringLiteral("Tandrel");
 const QString kMainAppName = QStringLiteral("Tandrel");
 const QString kLogClosed = QStringLiteral("Log closed.");
 const QString kInstallDone = QStringLiteral("Pós-instalação completa!");
+const QString kUnknown = QStringLiteral("desconhecido");
 
 QString localNumber(double value)
 {
@@ -117,15 +118,16 @@ QString FormatDuration(int64_t seconds)
 
 QString FormatProgressText(int64_t total, int64_t current)
 {
-    return localNumber(double(current) / 1048576.0) + QStringLiteral(" MB (total: ")
-           + localNumber(double(total) / 1048576.0) + QStringLiteral(" MB)");
+    // A server that does not say the size gives no total.
+    const QString totalText = total < 0 ? kUnknown : localNumber(double(total) / 1048576.0) + QStringLiteral(" MB");
+    return localNumber(double(current) / 1048576.0) + QStringLiteral(" MB (total: ") + totalText + u')';
 }
 
 QString FormatSpeedText(int64_t elapsedSeconds, int64_t estimatedSeconds, double avgSpeed)
 {
     return QStringLiteral("Decorrido: ") + FormatDuration(elapsedSeconds) + QStringLiteral(" Restante: ")
-           + FormatDuration(estimatedSeconds) + QStringLiteral(" (") + localNumber(avgSpeed / 1024.0)
-           + QStringLiteral(" KB/s)");
+           + (estimatedSeconds < 0 ? kUnknown : FormatDuration(estimatedSeconds)) + QStringLiteral(" (")
+           + localNumber(avgSpeed / 1024.0) + QStringLiteral(" KB/s)");
 }
 
 bool ReadInstallerLog(const QString& path, QString& text)
@@ -218,14 +220,16 @@ TfrmMainChecarVersao::TfrmMainChecarVersao(TfrmMain* backdrop, TWexfoldSite site
     mmStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     body->addWidget(mmStatus, 1);
-    auto* labels = new QHBoxLayout;
+    // One line each: with an unknown size the two texts no longer fit
+    // side by side.
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(2);
     lblProgress = new QLabel(QStringLiteral("Esperando"), this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblSpeed = new QLabel(QStringLiteral("Esperando"), this);
     lblSpeed->setObjectName(QStringLiteral("lblSpeed"));
-    lblSpeed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labels->addWidget(lblProgress);
-    labels->addWidget(lblSpeed, 1);
+    labels->addWidget(lblSpeed);
     body->addLayout(labels);
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));
@@ -292,6 +296,9 @@ void TfrmMainChecarVersao::FormCreate()
                                          int64_t est, double speed) {
         CheckerDownloadProgress(total, current, el, est, speed);
     };
+    Checker->onInstallerStillRunning = [this](TZutUpdateChecker*, int64_t runSeconds) {
+        return AskKeepWaiting(runSeconds);
+    };
     Checker->LoadConfig(programFolder_ + QStringLiteral("wexfold.ini"));
     QFile::remove(programFolder_ + QStringLiteral("protocol-Tandrel.log"));
     QFile::remove(programFolder_ + QStringLiteral("protocol-TANDRELDLLSLOCAIS.log"));
@@ -332,9 +339,38 @@ void TfrmMainChecarVersao::FormShow()
     jvtDownload->start();
 }
 
+int TfrmMainChecarVersao::ExitCode() const
+{
+    if (ending_)
+        return 2;
+    const int code = exitCode_.load();
+    return code >= 0 ? code : 3;
+}
+
+bool TfrmMainChecarVersao::AskKeepWaiting(int64_t runSeconds)
+{
+    bool keep = false;
+    RunOnMain([this, runSeconds, &keep] {
+        if (stopping_.load())
+            return;
+        // Nobody can answer with input locked, and the answer may take
+        // any time.
+        askingUser_ = true;
+        UnlockInput();
+        const int answer = plat::messageBoxHandler().show(
+            QStringLiteral("O instalador está em execução há %1. Continuar aguardando?").arg(FormatDuration(runSeconds)),
+            QStringLiteral("Confirmação"), plat::MB_YESNO | plat::MB_ICONQUESTION);
+        askingUser_ = false;
+        keep = answer == plat::IDYES && !stopping_.load();
+        if (keep)
+            LockInput();
+    });
+    return keep;
+}
+
 void TfrmMainChecarVersao::LockInput()
 {
-    if (watchdogFired_)
+    if (watchdogFired_ || askingUser_)
         return;
     if (site_.setInputLocked)
         site_.setInputLocked(true);
@@ -382,6 +418,14 @@ void TfrmMainChecarVersao::CheckerLog(const QString& msg)
 void TfrmMainChecarVersao::CheckerDownloadProgress(int64_t total, int64_t current, int64_t elapsedSeconds,
                                                    int64_t estimatedSeconds, double avgSpeed)
 {
+    if (total < 0) {
+        // No size: the bar only shows that bytes arrive.
+        pbar->setRange(0, 0);
+        lblSpeed->setText(FormatSpeedText(elapsedSeconds, estimatedSeconds, avgSpeed));
+        lblProgress->setText(FormatProgressText(total, current));
+        QCoreApplication::processEvents();
+        return;
+    }
     // The bar counts in whole units that fit its integer range.
     int64_t unit = 1;
     while (total / unit > INT_MAX)
@@ -444,11 +488,13 @@ void TfrmMainChecarVersao::jvtDownloadExecute()
         ~StateGuard() { state.store(2); }
     } guard{UpdateState};
     UpdateState.store(1);
+    int code = 1;
     try {
-        RunSequence();
+        code = RunSequence();
     } catch (...) {
         // The status lines already show what went wrong.
     }
+    exitCode_.store(code);
 }
 
 bool TfrmMainChecarVersao::PreparePackage(const QString& appName, const QString& package, const QString& label,
@@ -469,6 +515,8 @@ bool TfrmMainChecarVersao::PreparePackage(const QString& appName, const QString&
 
 void TfrmMainChecarVersao::EndSequence(const QString& message, bool error)
 {
+    // Known before the program is asked to end.
+    exitCode_.store(error ? 1 : 0);
     UpdateState.store(2);
     ShowBox(message, error);
     if (!error)
@@ -476,34 +524,59 @@ void TfrmMainChecarVersao::EndSequence(const QString& message, bool error)
     QuitRequested.store(true);
 }
 
-void TfrmMainChecarVersao::RunSequence()
+void TfrmMainChecarVersao::CopyRestOfLog(const QString& nextAppName)
+{
+    // On the main thread, so that no tick of the log reader falls between
+    // the last copy and the switch to the next package's log.
+    RunOnMain([this, nextAppName] {
+        jvtLogReaderTimer();
+        if (!nextAppName.isEmpty()) {
+            LogLineCount.store(0);
+            Checker->SetAppName(nextAppName);
+        }
+    });
+}
+
+int TfrmMainChecarVersao::RunSequence()
 {
     TZutUpdateChecker& c = *Checker;
     QString log;
-    if (PreparePackage(kDllsAppName, kDllsPackage, QStringLiteral("Versão Dlls-Locais"), [&c] { c.CheckVersions(); })) {
-        if (InstallAndFollowLog(log) != 0 || !log.contains(kInstallDone)) {
+    // A service call or download that failed leaves the caller without an
+    // update it may need.
+    bool failed = false;
+    if (PreparePackage(kDllsAppName, kDllsPackage, QStringLiteral("Versão Dlls-Locais"),
+                       [&c, &failed] { failed |= !c.CheckVersions(); })) {
+        const int outcome = InstallAndFollowLog(log);
+        // The installer's last lines are the ones that say how it went.
+        CopyRestOfLog();
+        if (outcome != 0 || !log.contains(kInstallDone)) {
             EndSequence(QStringLiteral("Houve um erro na atualização das Dlls Locais!"), true);
-            return;
+            return 1;
         }
+    } else if (c.IsNewerAvailable()) {
+        failed = true;
     }
-    LogLineCount.store(0);
+    CopyRestOfLog(kMainAppName);
 
-    if (!PreparePackage(kMainAppName, kMainPackage, QStringLiteral("Tandrel"), [&c] { c.FetchNewVersion(); }))
-        return;
+    if (!PreparePackage(kMainAppName, kMainPackage, QStringLiteral("Tandrel"),
+                        [&c, &failed] { failed |= !c.FetchNewVersion(); }))
+        return failed || c.IsNewerAvailable() ? 1 : 0;
     const int outcome = InstallAndFollowLog(log);
+    CopyRestOfLog();
     if (outcome == 2)
-        return;
+        return 1;
     if (outcome != 0 || !log.contains(kInstallDone)) {
         EndSequence(QStringLiteral("Houve um erro na atualização do Tandrel!"), true);
-        return;
+        return 1;
     }
     try {
         c.ConfirmVersionUpdated();
     } catch (const EZutError& e) {
         AddStatusLine(QString::fromLatin1(e.kindName()) + QStringLiteral(": ") + e.message());
-        return;
+        return 1;
     }
     EndSequence(QStringLiteral("Atualização realizada com sucesso."), false);
+    return 0;
 }
 
 void TfrmMainChecarVersao::StartUpdateScript()

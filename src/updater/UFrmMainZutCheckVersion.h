@@ -11,7 +11,9 @@
 //
 // Input is blocked while the worker runs and freed on every way out: the
 // worker's state guard, a bounded wait for the installer's log, the
-// watchdog below, the window's destructor and the program's signal guard.
+// watchdog below, the window's destructor and the program's signal guard;
+// it is also freed while the user is asked whether to keep waiting for a
+// long installer run.
 
 #include "zutCheckUpdates.h"
 
@@ -84,6 +86,11 @@ public:
 
     // True once FormCreate found a missing value: no sequence will run.
     bool IsEnding() const { return ending_; }
+    // The program's exit code: 0 when the update was done or there was
+    // nothing to do, 1 when a package or a service call failed, 2 when the
+    // run could not start (a value missing), 3 when the program was ended
+    // before the sequence had finished.
+    int ExitCode() const;
     bool IsWorkerRunning() const;
     // Copies the installer log's new lines into the status box.
     void jvtLogReaderTimer();
@@ -109,13 +116,19 @@ private:
     void FormCreate();
     void FormShow();
     void jvtDownloadExecute();
-    void RunSequence();
+    // The exit code of the sequence.
+    int RunSequence();
     // Sets the checker up for one package, asks for its newest version and
     // downloads a newer one; true when its installer is there to run.
     bool PreparePackage(const QString& appName, const QString& package, const QString& label,
                         const std::function<void()>& ask);
     // Input free, the box, on success the script; then the program ends.
     void EndSequence(const QString& message, bool error);
+    // Copies what is left of the current installer log into the status
+    // box; with nextAppName, then starts following that package's log.
+    void CopyRestOfLog(const QString& nextAppName = {});
+    // Asked on the worker while an installer runs long: keep waiting?
+    bool AskKeepWaiting(int64_t runSeconds);
     void tmrFecharTimer();
     void EndProgram();
     void CheckerLog(const QString& msg);
@@ -139,6 +152,9 @@ private:
     bool ending_ = false;
     bool shown_ = false;
     bool watchdogFired_ = false;
+    // A question to the user is open: input stays free until it is answered.
+    bool askingUser_ = false;
+    std::atomic<int> exitCode_{-1};
     std::atomic<bool> stopping_{false};
     std::unique_ptr<QThread> jvtDownload;
     QString LogFileName;

@@ -3,6 +3,7 @@
 #include "UFrmMainWexfold.h"
 #include "UFrmMainZutCheckVersion.h"
 
+#include "ProgramStart.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -28,6 +29,7 @@ void onTerminationSignal(int)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    plat::startWindowedProgram();
 
     TfrmMain backdrop;
     // Owned by the backdrop, in which it lives.
@@ -57,7 +59,8 @@ int main(int argc, char** argv)
         backdrop.showMaximized();
         window->show();
     }
-    const int rc = app.exec();
+    app.exec();
     window->UnlockInput();
-    return rc;
+    // How the update went, for the program that started it.
+    return window->ExitCode();
 }

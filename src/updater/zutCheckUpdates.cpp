@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -38,6 +40,9 @@ const char* const kLegacyUrlApi[] = {"http://www.pelmoric.com.br/checarVersao",
 // Between two progress events the transfer runs on; the main thread would
 // otherwise be asked to repaint for every piece of a fast download.
 constexpr qint64 kProgressIntervalMs = 50;
+
+// A detached signature is 64 bytes; anything much larger is not one.
+constexpr qint64 kMaxSignatureBytes = 64 * 1024;
 
 qint64 steadyMs()
 {
@@ -104,6 +109,7 @@ void TZutUpdateCheckerDownloadThread::Execute()
     {
         std::lock_guard lock(clientLock_);
         client_ = std::make_unique<HttpsClient>(TZutUpdateChecker::UserAgent, Checker->CaFile);
+        client_->SetTimeLimits(Checker->RequestTimeoutSeconds, Checker->DownloadTimeoutSeconds);
         if (Cancelled.load())
             client_->Cancel();
     }
@@ -132,7 +138,8 @@ void TZutUpdateCheckerDownloadThread::Cancel()
         client_->Cancel();
 }
 
-bool TZutUpdateCheckerDownloadThread::FetchInto(const QString& url, const QString& target, bool reportProgress)
+bool TZutUpdateCheckerDownloadThread::FetchInto(const QString& url, const QString& target, bool reportProgress,
+                                                qint64 maxBytes)
 {
     const QString temp = target + QStringLiteral(".tmp");
     if (QFile::exists(temp)) {
@@ -140,6 +147,15 @@ bool TZutUpdateCheckerDownloadThread::FetchInto(const QString& url, const QStrin
         QFile::remove(temp);
     }
     QFile file(temp);
+    // A failed or cancelled fetch leaves no partial file behind to fill
+    // the disk or be mistaken for an installer.
+    bool complete = false;
+    const auto removeTemp = qScopeGuard([&] {
+        if (!complete) {
+            file.close();
+            QFile::remove(temp);
+        }
+    });
     // Only this user may read or change what will be run.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -152,18 +168,45 @@ bool TZutUpdateCheckerDownloadThread::FetchInto(const QString& url, const QStrin
     }
     Log(QStringLiteral("Tentando fazer download de ") + url);
     try {
-        auto sink = [&file](const char* data, size_t size) { return file.write(data, qint64(size)) == qint64(size); };
-        std::function<void(int64_t)> begin, work;
-        if (reportProgress) {
-            begin = [this](int64_t total) { TransferWorkBegin(total); };
+        const QString folder = QFileInfo(temp).absolutePath();
+        const auto mb = [](qint64 bytes) { return QString::number(bytes / (1024 * 1024)); };
+        qint64 limit = -1;
+        qint64 written = 0;
+        QString overLimit;
+        const auto begin = [&](int64_t announced) {
+            const qint64 free = QStorageInfo(folder).bytesAvailable() - TZutUpdateChecker::DiskReserveBytes;
+            if (announced >= 0 && announced > free)
+                throw EWriteError(QStringLiteral("Espaço em disco insuficiente em %1: o download tem %2 MB e há %3 MB "
+                                                 "livres.")
+                                      .arg(folder, mb(announced), mb(std::max<qint64>(free, 0))));
+            if (announced >= 0) {
+                limit = announced;
+                overLimit = QStringLiteral("O servidor enviou mais dados do que anunciou.");
+            } else {
+                limit = std::max<qint64>(free, 0);
+                overLimit = QStringLiteral("O download excede o espaço livre em %1 (%2 MB).").arg(folder, mb(limit));
+            }
+            if (maxBytes >= 0 && maxBytes < limit) {
+                limit = maxBytes;
+                overLimit = QStringLiteral("O arquivo excede o limite de %1 KB.").arg(maxBytes / 1024);
+            }
+            if (reportProgress)
+                TransferWorkBegin(announced);
+        };
+        const auto sink = [&](const char* data, size_t size) {
+            if (written + qint64(size) > limit)
+                throw EReplyTooLarge(overLimit);
+            written += qint64(size);
+            return file.write(data, qint64(size)) == qint64(size);
+        };
+        std::function<void(int64_t)> work;
+        if (reportProgress)
             work = [this](int64_t current) { TransferWork(current); };
-        }
         client_->Download(url, sink, begin, work);
         if (reportProgress)
             DeliverProgress(true);
     } catch (const EZutError& e) {
         Log(QString::fromLatin1(e.kindName()) + QStringLiteral(": ") + e.message());
-        file.close();
         return false;
     }
     if (!file.flush() || (file.close(), file.error() != QFileDevice::NoError)) {
@@ -181,6 +224,7 @@ bool TZutUpdateCheckerDownloadThread::FetchInto(const QString& url, const QStrin
         Log(LastErrorMessage());
         return false;
     }
+    complete = true;
     return true;
 }
 
@@ -192,16 +236,19 @@ void TZutUpdateCheckerDownloadThread::DownloadFile()
     const QString url = Checker->UrlPackages + Checker->PackageName + u'/' + Checker->InstallerFile;
     // An old signature must never vouch for a new file.
     QFile::remove(target + QStringLiteral(".sig"));
-    if (!FetchInto(url, target, true))
+    if (!FetchInto(url, target, true, -1))
         return;
     Succeeded = true;
-    if (!FetchInto(url + QStringLiteral(".sig"), target + QStringLiteral(".sig"), false))
+    if (!FetchInto(url + QStringLiteral(".sig"), target + QStringLiteral(".sig"), false, kMaxSignatureBytes))
         QFile::remove(target + QStringLiteral(".sig"));
 }
 
 void TZutUpdateCheckerDownloadThread::TransferWorkBegin(int64_t total)
 {
     Total = total;
+    // Without a size there is nothing to estimate the rest from.
+    if (Total < 0)
+        EstimatedSeconds = -1;
 }
 
 void TZutUpdateCheckerDownloadThread::TransferWork(int64_t current)
@@ -224,7 +271,7 @@ void TZutUpdateCheckerDownloadThread::TransferWorkAt(int64_t current, double now
     }
     if (AvgSpeed > 0) {
         ElapsedSeconds = DateTimeToSeconds(NowTime - StartTime);
-        EstimatedSeconds = static_cast<int64_t>(double(Total - Current) / AvgSpeed);
+        EstimatedSeconds = Total < 0 ? -1 : static_cast<int64_t>(double(Total - Current) / AvgSpeed);
     }
     DeliverProgress(false);
 }
@@ -339,6 +386,15 @@ void TZutUpdateChecker::LoadConfig(const QString& iniPath)
     InstallerFile = ini.ReadString(kGeral, QStringLiteral("ultimoDownload"));
     LatestVersion = ini.ReadString(kGeral, QStringLiteral("versaoUltimoDownload"));
     InstallerPublicKey = ini.ReadString(kGeral, QStringLiteral("installerPublicKey"));
+    // A limit that is not a positive number of seconds keeps its default.
+    const auto seconds = [&ini](const char* key, int fallback) {
+        bool ok = false;
+        const int value = ini.ReadString(kGeral, QLatin1String(key)).trimmed().toInt(&ok);
+        return ok && value > 0 ? value : fallback;
+    };
+    RequestTimeoutSeconds = seconds("requestTimeoutSeconds", DefaultRequestTimeoutSeconds);
+    DownloadTimeoutSeconds = seconds("downloadTimeoutSeconds", DefaultDownloadTimeoutSeconds);
+    InstallerTimeoutSeconds = seconds("installerTimeoutSeconds", DefaultInstallerTimeoutSeconds);
 
     for (const char* legacy : kLegacyUrlPackages)
         if (UrlPackages.compare(QLatin1String(legacy), Qt::CaseInsensitive) == 0)
@@ -373,6 +429,7 @@ HttpsClient& TZutUpdateChecker::Client()
         client_ = std::make_unique<HttpsClient>(UserAgent, CaFile);
         clientCaFile_ = CaFile;
     }
+    client_->SetTimeLimits(RequestTimeoutSeconds, DownloadTimeoutSeconds);
     if (aborted_.load())
         client_->Cancel();
     return *client_;
@@ -616,13 +673,39 @@ bool TZutUpdateChecker::ExecuteProcess(const QString& file, const QStringList& p
         errorText = process.errorString();
         return false;
     }
-    if (onThreadOf(this) && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        while (!process.waitForFinished(50))
+    const bool onMain = onThreadOf(this) && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const qint64 askEveryMs = qint64(InstallerTimeoutSeconds) * 1000;
+    QElapsedTimer running;
+    running.start();
+    qint64 askAt = askEveryMs;
+    QString stopReason;
+    // Handling events may already see the end, after which waiting says no.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(onMain ? 50 : 100)) {
+        if (onMain)
             QCoreApplication::processEvents();
-    } else {
-        process.waitForFinished(-1);
+        if (aborted_.load()) {
+            stopReason = QStringLiteral("o atualizador está sendo encerrado");
+            break;
+        }
+        if (askEveryMs > 0 && running.elapsed() >= askAt) {
+            if (onInstallerStillRunning && !onInstallerStillRunning(this, running.elapsed() / 1000)) {
+                stopReason = QStringLiteral("encerrado após %1 s em execução").arg(running.elapsed() / 1000);
+                break;
+            }
+            askAt = running.elapsed() + askEveryMs;
+        }
     }
-    return true;
+    if (stopReason.isEmpty())
+        return true;
+    // Asked politely first, so that it can undo what it started.
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    errorCode = -1;
+    errorText = stopReason;
+    return false;
 }
 
 } // namespace zut

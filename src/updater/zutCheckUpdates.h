@@ -83,8 +83,11 @@ public:
 
 private:
     // Fetches url into target through target + ".tmp"; true when target
-    // holds the complete body.
-    bool FetchInto(const QString& url, const QString& target, bool reportProgress);
+    // holds the complete body. The body may be no larger than maxBytes
+    // (negative: no limit of its own), than the size the server announced
+    // and than the free space of the folder; the ".tmp" is removed
+    // whenever the fetch fails.
+    bool FetchInto(const QString& url, const QString& target, bool reportProgress, qint64 maxBytes);
     void DeliverProgress(bool force);
 
     std::mutex clientLock_;
@@ -118,7 +121,10 @@ public:
     // There are no minimised windows or input-idle waits here; the two flags
     // are accepted and ignored. With waitForEnd the call returns when the
     // process has ended (handling window events meanwhile on the main
-    // thread). False with errorCode and errorText set when it cannot start.
+    // thread); every InstallerTimeoutSeconds of waiting it asks
+    // onInstallerStillRunning whether to go on, and stops the process when
+    // told not to or when Abort() was called. False with errorCode and
+    // errorText set when it cannot start or was stopped.
     bool ExecuteProcess(const QString& file, const QStringList& parameters, int& errorCode, QString& errorText,
                         bool minimised, bool waitUntilIdle, bool waitForEnd, const QString& folder);
     void DoLog(const QString& msg);
@@ -141,6 +147,22 @@ public:
     std::function<void(TZutUpdateChecker*, int64_t total, int64_t current, int64_t elapsedSeconds,
                        int64_t estimatedSeconds, double avgSpeed)>
         onDownloadProgress;
+    // Asked on the waiting thread when a process waited for has run for
+    // another InstallerTimeoutSeconds: true keeps waiting. Unset: wait.
+    std::function<bool(TZutUpdateChecker*, int64_t runSeconds)> onInstallerStillRunning;
+
+    // Time limits in seconds ("requestTimeoutSeconds",
+    // "downloadTimeoutSeconds" and "installerTimeoutSeconds" in
+    // "wexfold.ini"): a whole service call, a whole download, and the run
+    // of an installer before the user is asked whether to keep waiting.
+    static constexpr int DefaultRequestTimeoutSeconds = 60;
+    static constexpr int DefaultDownloadTimeoutSeconds = 3600;
+    static constexpr int DefaultInstallerTimeoutSeconds = 1800;
+    int RequestTimeoutSeconds = DefaultRequestTimeoutSeconds;
+    int DownloadTimeoutSeconds = DefaultDownloadTimeoutSeconds;
+    int InstallerTimeoutSeconds = DefaultInstallerTimeoutSeconds;
+    // Free space a download always leaves on the installers' disk.
+    static constexpr qint64 DiskReserveBytes = 16 * 1024 * 1024;
 
     QString VersaoId;
     QString CodLicenca;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <cmath>
@@ -493,6 +494,91 @@ TEST(TBarcode, DrawsTheSameOnA1BitRasterAndAPrinterSizedImage)
         const int g = qGray(rgb.pixel(x, 5));
         EXPECT_TRUE(g == 0 || g == 255) << x;
     }
+}
+
+// Paints every element on its own, in order: the plain way, to compare the
+// painter canvas's batched bars with.
+class OneByOneCanvas : public TBarcodeCanvas {
+public:
+    explicit OneByOneCanvas(QPainter& p) : inner_(p) {}
+    void FillPolygon(const std::array<TCanvasPoint, 4>& points, uint32_t color) override
+    {
+        inner_.FillPolygon(points, color);
+    }
+    void Polyline(const TCanvasPoint* points, int count, int width, uint32_t color) override
+    {
+        inner_.Polyline(points, count, width, color);
+    }
+    void SetFont(const TCanvasFont& font) override { inner_.SetFont(font); }
+    int TextWidth(std::string_view text) override { return inner_.TextWidth(text); }
+    void TextOut(int x, int y, std::string_view text) override { inner_.TextOut(x, y, text); }
+    void PushClip(int l, int t, int r, int b) override { inner_.PushClip(l, t, r, b); }
+    void PopClip() override { inner_.PopClip(); }
+
+private:
+    TQPainterCanvas inner_;
+};
+
+TEST(TBarcode, BatchedBarsPaintTheSamePixelsAsEachElementOnAnyBackground)
+{
+    struct Symbol {
+        TBarcodeKind kind;
+        const char* text;
+    };
+    const Symbol symbols[] = {{bkEAN13, "590123412345"}, {bkCode128B, "Ravuna-42"}, {bkCode39, "CODE39"},
+                              {bkInterleaved_25, "123456"}, {bkPostNet, "12345"}, {bkUPC_A, "03600029145"}};
+    struct Colours {
+        uint32_t bar, space;
+    };
+    const Colours colours[] = {{0xFF000000u, 0xFFFFFFFFu}, {0xFF0000C0u, 0xFFFFFF00u}, {0xFF000000u, 0x00FFFFFFu},
+                               {0x80000000u, 0xFFFFFFFFu}, {0xFF102030u, 0x80F0E0D0u}, {0xFF000000u, 0xFF000000u}};
+    const float angles[] = {0, 90, 180, 270, 30};
+    int compared = 0;
+    for (const Symbol& s : symbols)
+        for (const Colours& c : colours)
+            for (const float angle : angles) {
+                TBarcode bc;
+                bc.SetKind(s.kind);
+                bc.SetText(s.text);
+                bc.SetResolution(300);
+                bc.SetBounds(2, 2, 40, 40);
+                bc.SetAngle(angle);
+                bc.SetBarColor(c.bar);
+                bc.SetSpaceColor(c.space);
+                QImage a(bc.ToDots(44), bc.ToDots(44), QImage::Format_ARGB32);
+                // A background of stripes and a gradient: whatever the
+                // spaces do not hide must still show through.
+                {
+                    QPainter p(&a);
+                    QLinearGradient g(0, 0, a.width(), a.height());
+                    g.setColorAt(0, Qt::cyan);
+                    g.setColorAt(1, Qt::magenta);
+                    p.fillRect(a.rect(), g);
+                    for (int y = 0; y < a.height(); y += 7)
+                        p.fillRect(0, y, a.width(), 2, Qt::darkGreen);
+                }
+                QImage b = a.copy();
+                {
+                    QPainter p(&a);
+                    p.setPen(Qt::red);
+                    p.setBrush(Qt::green);
+                    bc.SetCanvas(&p);
+                    bc.Draw();
+                    bc.SetCanvas(nullptr);
+                    EXPECT_EQ(p.pen().color(), QColor(Qt::red)) << "the caller's pen is the caller's again";
+                    EXPECT_EQ(p.brush().color(), QColor(Qt::green));
+                    EXPECT_FALSE(p.hasClipping());
+                }
+                {
+                    QPainter p(&b);
+                    OneByOneCanvas canvas(p);
+                    bc.DrawOn(canvas);
+                }
+                ASSERT_EQ(a, b) << s.kind << " at " << angle << " degrees, bar " << std::hex << c.bar << " space "
+                                << c.space;
+                ++compared;
+            }
+    EXPECT_EQ(compared, 180);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "MessageBox.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // A box nobody answers takes its default button; tests that look at
+    // their boxes install a scripted handler of their own.
+    plat::setMessageBoxHandler(std::make_shared<plat::ScriptedMessageBoxHandler>());
     return RUN_ALL_TESTS();
 }

@@ -108,6 +108,7 @@ inline void writeLabel(const QString& path, const LabelSample& sample)
 
 struct ProcessResult {
     QByteArray out;
+    QByteArray err;
     int exitCode = -1;
     bool finished = false;
 };
@@ -117,17 +118,24 @@ inline QString tessikPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tessik");
 }
 
-// Runs the program with its own per-user folder and no display.
-inline ProcessResult runTessik(const QStringList& args, const QString& home)
+// Runs the program with its own per-user folder and no display, unless
+// `env` names one; `stdoutFile`, when set, takes its standard output.
+inline ProcessResult runTessik(const QStringList& args, const QString& home,
+                               const std::vector<std::pair<QString, QString>>& env = {},
+                               const QString& stdoutFile = {})
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    e.remove(QStringLiteral("DISPLAY"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const auto& [name, value] : env)
+        e.insert(name, value);
+    p.setProcessEnvironment(e);
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile);
     p.start(tessikPath(), args);
     ProcessResult r;
     if (!p.waitForStarted(10000))
@@ -136,6 +144,7 @@ inline ProcessResult runTessik(const QStringList& args, const QString& home)
     if (!r.finished)
         p.kill(), p.waitForFinished(5000);
     r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -128,7 +129,7 @@ protected:
     {
         auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
         boxes->answers = std::move(answers);
-        plat::setMessageBoxHandler(boxes);
+        const auto previous = plat::setMessageBoxHandler(boxes);
         out.clear();
         RunResult r;
         {
@@ -137,7 +138,7 @@ protected:
             r.exitCode = main.FormShow(args);
             connectionAfterRun = compiler.DataModule().MainConnection().DriverName;
         }
-        plat::setMessageBoxHandler(nullptr);
+        plat::setMessageBoxHandler(previous);
         r.out = out;
         r.boxes = boxes->shown;
         return r;
@@ -275,6 +276,16 @@ TEST_F(CompilerRun, LabelConnectionIsKeptInModeAAndReplacedInModeU)
     r = run({file, "-m", "Z", "-c", "U", connStr(*other)});
     EXPECT_EQ(r.out, "OK\r\n");
     EXPECT_FALSE(capture->data.contains("P1"));
+
+    // The last "-c" decides, as the last mode does.
+    *capture = TRawCapture{};
+    r = run({file, "-m", "Z", "-c", "U", connStr(*other), "-c", "A"});
+    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_TRUE(capture->data.contains("P2"));
+    *capture = TRawCapture{};
+    r = run({file, "-m", "Z", "-c", "A", connStr(*other), "-c", "U"});
+    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_FALSE(capture->data.contains("P1"));
 }
 
 TEST_F(CompilerRun, FailingPrintShowsItsBoxAndFails)
@@ -289,13 +300,13 @@ TEST_F(CompilerRun, FailingPrintShowsItsBoxAndFails)
     EXPECT_EQ(r.boxes[2].caption, "Impressão");
 }
 
-TEST_F(CompilerRun, CancelledSettingsPrintNothingAndStillSucceed)
+TEST_F(CompilerRun, CancelledSettingsPrintNothingAndFail)
 {
     windows.Thermal.RunDialog = [](QDialog&) { return false; };
     const QString file = label("a.lfx", {});
     const RunResult r = run({file, "-m", "A"}, {plat::IDOK, plat::IDYES});
-    EXPECT_EQ(r.out, "OK\r\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Impressão cancelada pelo usuário.\r\n");
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(capture->opened, 0);
 }
 
@@ -311,7 +322,10 @@ void pressPrintButton(TFrmPrintPreview& preview, TActionId id)
     ADD_FAILURE() << "no button for " << ActionDef(id).Name;
 }
 
-TEST_F(CompilerRun, AbortButtonStopsTheJobWithoutFailing)
+// Aborting the command line's own print fails the run; aborting a print
+// started from the preview's buttons leaves the preview, which the run
+// was asked for, a success.
+TEST_F(CompilerRun, AbortButtonStopsTheJob)
 {
     const auto db = products(3);
     const QString file = label("a.lfx", productLabel());
@@ -340,8 +354,8 @@ TEST_F(CompilerRun, AbortButtonStopsTheJobWithoutFailing)
         const RunResult r = run({file, "-m", fromPreview ? "V" : "Z", "-c", "U", connStr(*db)});
         EXPECT_EQ(settingsAsked, 1);
         EXPECT_EQ(shownMessage, "Aguardando...");
-        EXPECT_EQ(r.out, "OK\r\n");
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, fromPreview ? "OK\r\n" : "Impressão interrompida pelo usuário.\r\n");
+        EXPECT_EQ(r.exitCode, fromPreview ? 0 : 3);
         EXPECT_FALSE(capture->data.contains("P3"));
         EXPECT_EQ(shownProgress(), nullptr) << "the progress window outlived its job";
     }
@@ -397,7 +411,8 @@ TEST_F(CompilerRun, PreviewAsksForARangeOnlyAboveFourteenPages)
     range.answer = false;
     previewed.clear();
     const RunResult r = run({file, "-m", "V", "-c", "U", connStr(*db)});
-    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_EQ(r.out, "Impressão cancelada pelo usuário.\r\n");
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(previewed.empty());
 }
 
@@ -446,3 +461,30 @@ TEST_P(CompilerCups, RawJobReachesTheQueueByteForByte)
 INSTANTIATE_TEST_SUITE_P(Languages, CompilerCups,
                          ::testing::Values(RawCase{"ZPL2", "Z"}, RawCase{"EPL2", "E"}, RawCase{"PPLA", "A"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CompilerRun, ASelectableProcedurePrintsAndAStatementThatIsNoQueryPrintsNothing)
+{
+    const auto db = products(3);
+    db->exec("CREATE PROCEDURE P_NOMES RETURNS (NOME VARCHAR(20)) AS BEGIN "
+             "FOR SELECT NOME FROM PRODUTOS ORDER BY NOME INTO :NOME DO SUSPEND; END");
+    db->conn.Close();
+    LabelSample sample = productLabel();
+    sample.sql = "SELECT NOME FROM P_NOMES";
+    RunResult r = run({label("proc.lfx", sample), "-m", "Z", "-c", "U", connStr(*db)});
+    EXPECT_EQ(r.out, "OK\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* name : {"P1", "P2", "P3"})
+        EXPECT_TRUE(capture->data.contains(name)) << name;
+
+    sample.sql = "DELETE FROM PRODUTOS";
+    const int jobsBefore = capture->opened;
+    r = run({label("delete.lfx", sample), "-m", "Z", "-c", "U", connStr(*db)});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.out.contains("não foi executada")) << r.out.toStdString();
+    EXPECT_EQ(capture->opened, jobsBefore);
+    db->conn.Open();
+    QSqlQuery q(db->conn.Database());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM PRODUTOS"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+}

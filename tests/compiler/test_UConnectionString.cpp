@@ -46,7 +46,8 @@ TEST(SplitQuoted, AppendsBehindEarlierParts)
     TFrmCAMain run(dm, [](const QString&) {});
     run.ParseCommandLine({"x.lfx", "-c", "U", "f lib", "-c", "A", "vendor db"});
     EXPECT_EQ(run.FConnParts, QStringList({"f", "lib", "vendor", "db"}));
-    EXPECT_FALSE(run.FUseFileConnection);
+    // The last "-c" decides the connection mode.
+    EXPECT_TRUE(run.FUseFileConnection);
 
     struct Case {
         QStringList args;
@@ -58,6 +59,10 @@ TEST(SplitQuoted, AppendsBehindEarlierParts)
         {{"x.lfx", "-c", "A", "s"}, true},
         {{"x.lfx", "-c", "X", "s"}, true},
         {{"x.lfx", "-C", "U", "s"}, false},
+        {{"x.lfx", "-c", "U", "s", "-c", "A"}, true},
+        {{"x.lfx", "-c", "A", "s", "-c", "u"}, false},
+        {{"x.lfx", "-c", "U", "s", "-c", "X", "t"}, true},
+        {{"x.lfx", "-c", "U", "s", "-c"}, false},
     };
     for (const Case& c : cases) {
         run.ParseCommandLine(c.args);

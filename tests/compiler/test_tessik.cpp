@@ -3,9 +3,11 @@
 // need makes the run fail rather than wait.
 
 #include "CompilerFixture.h"
+#include "DbFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -204,4 +206,82 @@ TEST_F(Tessik, WritesNothingIntoTheUserFolder)
         EXPECT_NE(name, "settings.ini");
         EXPECT_NE(name, "debug-imgs");
     }
+}
+
+// A display that is named but cannot be reached is no display: the modes
+// that need no window work, the print modes fail with their reason.
+TEST_F(Tessik, UnreachableDisplayIsNoDisplay)
+{
+    using Env = std::vector<std::pair<QString, QString>>;
+    const std::vector<std::pair<const char*, Env>> displays = {
+        {"X display", {{"DISPLAY", ":7391"}}},
+        {"Wayland display", {{"WAYLAND_DISPLAY", "ravuna-no-such-display"}}},
+        {"both", {{"DISPLAY", ":7391"}, {"WAYLAND_DISPLAY", "ravuna-no-such-display"}}},
+        {"X platform asked for", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":7391"}}},
+    };
+    const std::vector<ArgCase> cases = {
+        {"usage", {}, kUsage, 0},
+        {"constants", {"@two.lfx", "-gc"}, kTwoConstants, 0},
+        {"listing", {"@empty", "-li"}, "\r\n", 0},
+        {"preview", {"@two.lfx", "-m", "V"}, kNoDriver, 3},
+    };
+    for (const auto& [display, env] : displays)
+        for (const ArgCase& c : cases) {
+            SCOPED_TRACE(std::string(display) + ", " + c.name);
+            QStringList args;
+            for (const QString& a : c.args)
+                args << (a.startsWith('@') ? path(a.mid(1)) : a);
+            const ProcessResult r = runTessik(args, home.path(), env);
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.out.toStdString(), c.out.toStdString());
+            EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        }
+}
+
+// A result the caller never got is no success: a full disk fails the
+// run, with the reason on standard error.
+TEST_F(Tessik, OutputThatCannotBeWrittenFails)
+{
+    for (const QStringList& args : {QStringList{}, QStringList{path("two.lfx"), "-gc"}, QStringList{path("empty"), "-li"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProcessResult r = runTessik(args, home.path(), {}, QStringLiteral("/dev/full"));
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains("saída padrão")) << r.err.toStdString();
+    }
+    // Failures keep their own code.
+    const ProcessResult r = runTessik({path("nothing.lfx")}, home.path(), {}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(Tessik, StoredStatementsThatAreNoQueryFailWithoutRunningOrCrashing)
+{
+    testsupport::TempDatabase db(testsupport::TempDatabase::Firebird);
+    db.exec("CREATE TABLE T (ID INTEGER)");
+    db.exec("INSERT INTO T VALUES (1)");
+    db.exec("CREATE PROCEDURE P1 AS BEGIN DELETE FROM T; END");
+    db.conn.Close();
+    const QString conn = "getSQLDriverINTERBASE dbxint.dll fbclient.dll '" + db.path() + "' SYSDBA x";
+    const char* statements[] = {"EXECUTE PROCEDURE P1", "EXECUTE BLOCK AS BEGIN DELETE FROM T; END", "DELETE FROM T",
+                                "DROP TABLE T"};
+    int n = 0;
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        LabelSample sample;
+        sample.sql = QString::fromUtf8(sql);
+        const QString file = path(QStringLiteral("stmt%1.lfx").arg(++n));
+        writeLabel(file, sample);
+        for (const char* mode : {"Z", "P"}) {
+            const ProcessResult r = run({file, "-m", mode, "-c", "U", conn});
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.exitCode, 3) << mode << ": " << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains("não foi executada")) << mode << ": " << r.out.toStdString();
+            EXPECT_FALSE(r.out.contains("OK"));
+        }
+    }
+    db.conn.Open();
+    QSqlQuery q(db.conn.Database());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM T"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
 }

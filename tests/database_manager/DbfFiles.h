@@ -68,4 +68,91 @@ inline void writeDbt(const QString& path, const std::vector<QByteArray>& texts)
         throw std::runtime_error("cannot write the memo file");
 }
 
+// A DBF file byte by byte, for what the library above cannot write: binary
+// field types, values with leading blanks or zero bytes, and headers that
+// lie. Records are the field bytes without the deletion mark; `count` and
+// `recordLength` override what the header claims (-1: the true values).
+struct RawField {
+    const char* name;
+    char type;
+    int width;
+    int decimals = 0;
+};
+
+inline QByteArray rawDbf(const std::vector<RawField>& fields, const std::vector<QByteArray>& records,
+                         unsigned char version = 0x30, qint64 count = -1, int recordLength = -1)
+{
+    int length = 1;
+    for (const auto& f : fields)
+        length += f.width;
+    const int headerLength = 32 + 32 * int(fields.size()) + 1;
+    const quint32 n = count < 0 ? quint32(records.size()) : quint32(count);
+    const int rl = recordLength < 0 ? length : recordLength;
+    QByteArray out(32, '\0');
+    out[0] = char(version);
+    out[1] = 124;
+    out[2] = 1;
+    out[3] = 4;
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = char((n >> (8 * i)) & 0xFF);
+    out[8] = char(headerLength & 0xFF);
+    out[9] = char(headerLength >> 8);
+    out[10] = char(rl & 0xFF);
+    out[11] = char(rl >> 8);
+    for (const auto& f : fields) {
+        QByteArray d(32, '\0');
+        d.replace(0, qsizetype(qstrlen(f.name)), f.name);
+        d[11] = f.type;
+        d[16] = char(f.width & 0xFF);
+        d[17] = char(f.type == 'C' ? f.width >> 8 : f.decimals);
+        out += d;
+    }
+    out += '\x0D';
+    for (const QByteArray& r : records) {
+        QByteArray rec = " " + r;
+        rec.resize(length, ' ');
+        out += rec;
+    }
+    out += '\x1A';
+    return out;
+}
+
+// Little-endian bytes of an integer, `n` bytes wide.
+inline QByteArray le(qint64 v, int n)
+{
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b += char((quint64(v) >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// A FoxPro memo file (64-byte blocks) whose block 8 + 8k... holds texts[k];
+// refs[k] is the 4-byte reference a Visual FoxPro record stores for it.
+inline QByteArray fptFile(const std::vector<QByteArray>& texts, std::vector<QByteArray>* refs)
+{
+    const int bs = 64;
+    QByteArray file(512, '\0');
+    file[6] = 0;
+    file[7] = char(bs);
+    for (const QByteArray& t : texts) {
+        refs->push_back(le(file.size() / bs, 4));
+        QByteArray block;
+        block += QByteArray("\0\0\0\x01", 4);
+        const quint32 n = quint32(t.size());
+        block += char(n >> 24);
+        block += char((n >> 16) & 0xFF);
+        block += char((n >> 8) & 0xFF);
+        block += char(n & 0xFF);
+        block += t;
+        block.resize(((block.size() + bs - 1) / bs) * bs, '\0');
+        file += block;
+    }
+    const quint32 next = quint32(file.size() / bs);
+    file[0] = char(next >> 24);
+    file[1] = char((next >> 16) & 0xFF);
+    file[2] = char((next >> 8) & 0xFF);
+    file[3] = char(next & 0xFF);
+    return file;
+}
+
 } // namespace dobruntest

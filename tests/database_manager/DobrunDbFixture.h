@@ -7,6 +7,7 @@
 #include "UMainDataModule.h"
 
 #include "FirebirdEmbedded.h"
+#include "FirebirdServerFixture.h"
 #include "MessageBox.h"
 #include "TestSupport.h"
 
@@ -87,6 +88,31 @@ protected:
     QString dbPath;
     ScriptedBoxes boxes;
     std::unique_ptr<dobrun::TMainDataModule> dm;
+};
+
+// A data module in client mode beside a database file the loopback server
+// will hold, made from the template through the server. Use it after
+// checking that the server is up; the file goes away with the object.
+struct ServerDatabase {
+    ServerDatabase(testsupport::FirebirdServer& fb, const QString& file)
+        : dm(dir.file("user"), programFolder())
+        , path(fb.folder() + u'/' + file)
+    {
+        dm.SetServerHost(QStringLiteral("%1/%2").arg(fb.host()).arg(fb.port()));
+        QFile::remove(path);
+        created = dm.CreateDatabaseFile(path);
+    }
+    ~ServerDatabase()
+    {
+        dm.Close();
+        QFile::remove(path);
+    }
+
+    ScriptedBoxes boxes;
+    testsupport::TempDir dir;
+    dobrun::TMainDataModule dm;
+    QString path;
+    bool created = false;
 };
 
 } // namespace dobruntest

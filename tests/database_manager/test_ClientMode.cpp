@@ -20,13 +20,11 @@ TEST(DobrunClientMode, CreatesAndUsesADatabaseThroughTheServer)
     if (!fb.ok())
         GTEST_SKIP() << "no Firebird server could be started on loopback: " << fb.error().toStdString();
 
-    dobruntest::ScriptedBoxes boxes;
-    testsupport::TempDir dir;
-    TMainDataModule dm(dir.file("user"), dobruntest::programFolder());
-    dm.SetServerHost(QStringLiteral("%1/%2").arg(fb.host()).arg(fb.port()));
-    const QString path = fb.folder() + QStringLiteral("/dobrun-client.gdb");
-    QFile::remove(path);
-    ASSERT_TRUE(dm.CreateDatabaseFile(path)) << boxes.lastText().toStdString();
+    dobruntest::ServerDatabase server(fb, QStringLiteral("dobrun-client.gdb"));
+    TMainDataModule& dm = server.dm;
+    testsupport::TempDir& dir = server.dir;
+    const QString& path = server.path;
+    ASSERT_TRUE(server.created) << server.boxes.lastText().toStdString();
 
     dm.SetConnectionParams(path, fb.user(), false, QStringLiteral("not the password"));
     EXPECT_THROW(dm.Open(), EDbError) << "the server checks the password";

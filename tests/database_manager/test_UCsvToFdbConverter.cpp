@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace dobrun;
 using dobruntest::DobrunDb;
 
@@ -197,19 +199,31 @@ TEST_F(CsvImport, AnExistingTableIsKeptUnlessTheUserAgrees)
     EXPECT_TRUE(ok.Execute());
     EXPECT_EQ(rows("SELECT NOME FROM CLIENTES"), QStringList{"Ana"});
 
-    // A refused row keeps the rows before it and reports the line.
-    QByteArray big = "nome\r\nBia\r\n" + QByteArray(201, 'x') + "\r\nCaio\r\n";
+    // A refused row reports the line and leaves the old table as it was.
+    QByteArray big = "outro\r\nBia\r\n" + QByteArray(201, 'x') + "\r\nCaio\r\n";
     auto& tooLong = converterFor("clientes.csv", big);
     tooLong.ConfirmReplace = [](const QString&) { return true; };
     EXPECT_THROW(tooLong.Execute(), EDbError);
     EXPECT_EQ(tooLong.LineNumber, 3);
-    EXPECT_EQ(rows("SELECT NOME FROM CLIENTES"), QStringList{"Bia"});
+    EXPECT_EQ(rows("SELECT NOME FROM CLIENTES"), QStringList{"Ana"});
+    // So does an abort.
+    auto& aborted = converterFor("clientes.csv", "outro\r\nBia\r\n");
+    aborted.ConfirmReplace = [](const QString&) { return true; };
+    aborted.Aborted = [] { return true; };
+    EXPECT_THROW(aborted.Execute(), EDbError);
+    EXPECT_EQ(rows("SELECT NOME FROM CLIENTES"), QStringList{"Ana"});
 
     // Too long in bytes on the way to the engine (three per euro sign).
     auto& wide = converterFor("clientes.csv", "nome\r\n" + QByteArray(300, '\x80') + "\r\n");
     wide.ConfirmReplace = [](const QString&) { return true; };
     EXPECT_THROW(wide.Execute(), EDbError);
     EXPECT_EQ(wide.LineNumber, 2);
+    // Into a new name, a failure leaves no table.
+    auto& fresh = converterFor("novos.csv", "nome\r\nBia\r\n" + QByteArray(201, 'x') + "\r\n");
+    EXPECT_THROW(fresh.Execute(), EDbError);
+    QStringList names;
+    dm->GetTableNames(names);
+    EXPECT_EQ(names, QStringList{"CLIENTES"});
 
     // 200 of them fit: the limit is in characters.
     auto& fits = converterFor("clientes.csv", "nome\r\n" + QByteArray(200, '\x80') + "\r\n");
@@ -235,4 +249,76 @@ TEST_F(CsvImport, PreviewShowsTheHeaderAndLimitPlusOneRows)
     EXPECT_EQ(p.rows.last(), (QStringList{"100", "n100"}));
     EXPECT_GT(calls, 0);
     EXPECT_EQ(c.SampleText().count(QStringLiteral("\r\n")), 30);
+}
+
+TEST_F(CsvImport, Utf8FilesAreRecognisedAndRead)
+{
+    const struct {
+        const char* what;
+        QByteArray head;
+        TCsvEncoding expected;
+    } detect[] = {
+        {"byte-order mark", "\xEF\xBB\xBFid;nome\r\n", TCsvEncoding::Utf8},
+        {"valid UTF-8", "Jos\xC3\xA9 da Silva\r\n", TCsvEncoding::Utf8},
+        {"a sequence cut at the end of the sample", "Jos\xC3\xA9 \xC3", TCsvEncoding::Utf8},
+        {"1252 text", "Jos\xE9 da Silva\r\n", TCsvEncoding::Cp1252},
+        {"plain ASCII", "id;nome\r\n", TCsvEncoding::Cp1252},
+        {"an overlong form", "\xC0\xAF", TCsvEncoding::Cp1252},
+    };
+    for (const auto& d : detect)
+        EXPECT_EQ(DetectCsvEncoding(d.head), d.expected) << d.what;
+
+    auto& bom = converterFor("pessoas.csv", "\xEF\xBB\xBFid;nome\r\n1;Jos\xC3\xA9 da Silva\r\n");
+    EXPECT_EQ(bom.Encoding, TCsvEncoding::Utf8);
+    ASSERT_TRUE(bom.Execute());
+    QStringList cols;
+    dm->GetTableColumns(QStringLiteral("PESSOAS"), cols, false);
+    EXPECT_EQ(cols, (QStringList{"ID", "NOME"})) << "the mark is no part of the first name";
+    EXPECT_EQ(rows("SELECT NOME FROM PESSOAS"), QStringList{QString::fromUtf8("José da Silva")});
+
+    // UTF-8 chosen for a file that is not: the line is named.
+    auto& wrong = converterFor("outras.csv", "id;nome\r\n1;ok\r\n2;Jos\xE9\r\n");
+    wrong.Encoding = TCsvEncoding::Utf8;
+    try {
+        wrong.Execute();
+        ADD_FAILURE() << "imported";
+    } catch (const EDbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("A linha 3 não é texto UTF-8 válido"))) << e.what();
+    }
+}
+
+TEST_F(CsvImport, AnUnclosedQuoteIsBoundedAndNamesItsLine)
+{
+    QByteArray bytes = "id;nome\r\n1;a\r\n2;\"sem fim\r\n";
+    const QByteArray filler = QByteArray(1000, 'x') + "\r\n";
+    while (bytes.size() < kMaxCsvRecordBytes + 200000)
+        bytes += filler;
+    auto& c = converterFor("aspas.csv", bytes);
+    try {
+        c.Execute();
+        ADD_FAILURE() << "imported";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O texto entre aspas aberto na linha 3 não se fecha: passa do limite "
+                                              "de 1048576 bytes por linha"));
+    }
+    // A quoted field within the bound is read whole, line breaks and all.
+    auto& ok = converterFor("aspas2.csv", "id;nome\r\n1;\"a\r\nb\r\nc\"\r\n");
+    ASSERT_TRUE(ok.Execute());
+    EXPECT_EQ(rows("SELECT NOME FROM ASPAS2"), QStringList{"a\r\nb\r\nc"});
+}
+
+TEST_F(CsvImport, AFifoIsRefusedInsteadOfWaitedOn)
+{
+    const QString fifo = dir.file("cano.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TCSVToFDBConverter c(dm->Database());
+    c.SetFileName(fifo);
+    EXPECT_EQ(c.CountLines(), 0);
+    EXPECT_TRUE(c.SampleText().isEmpty());
+    try {
+        c.Execute();
+        ADD_FAILURE() << "imported";
+    } catch (const EDbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não é um arquivo comum"))) << e.what();
+    }
 }

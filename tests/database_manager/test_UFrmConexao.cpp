@@ -2,6 +2,7 @@
 
 #include "DobrunDbFixture.h"
 
+#include "DataProtection.h"
 #include "IniFile.h"
 
 #include <QCheckBox>
@@ -69,4 +70,38 @@ TEST_F(ConnectionWindowDb, TestsTheConnectionAndCreatesDatabases)
 
     w.btnLocalDBClick();
     EXPECT_EQ(w.edtBanco->text(), dm->DefaultDatabase());
+}
+
+TEST(ConnectionWindow, KeepsAPasswordItCannotOpenAndSaysSoOnce)
+{
+    dobruntest::ScriptedBoxes boxes;
+    testsupport::TempDir dir;
+    const QString user = dir.file("user");
+    TMainDataModule dm(user, dobruntest::programFolder());
+    // Sealed under another key: as after the key file was lost.
+    const QString sealed = plat::DataProtector(dir.file("elsewhere")).protect(QStringLiteral("s3gredo"));
+    plat::IniFile ini(user + QStringLiteral("/dobrun.ini"));
+    ini.WriteString(QStringLiteral("CONNDEFS"), QStringLiteral("password"), sealed);
+    const auto stored = [&] { return ini.ReadString(QStringLiteral("CONNDEFS"), QStringLiteral("password")); };
+
+    TfrmConexao w(dm);
+    EXPECT_EQ(w.edtSenha->text(), QString());
+    for (int i = 0; i < 2; ++i) {
+        w.show();
+        QTest::qWait(20);
+        w.hide();
+    }
+    ASSERT_EQ(boxes->shown.size(), 1u) << "told once, not at every opening";
+    EXPECT_TRUE(boxes->shown[0].text.contains(QStringLiteral("senha protegida")));
+    EXPECT_EQ(boxes->shown[0].flags & 0xF0, plat::MB_ICONWARNING);
+
+    w.btnOKClick();
+    EXPECT_EQ(stored(), sealed) << "an OK without a new password keeps the stored one";
+    EXPECT_EQ(TfrmConexao(dm).edtSenha->text(), QString());
+
+    w.edtSenha->setText(QStringLiteral("nova"));
+    w.btnOKClick();
+    EXPECT_NE(stored(), sealed);
+    EXPECT_EQ(dm.ReadSettings().password, QStringLiteral("nova"));
+    EXPECT_TRUE(dm.ReadSettings().unopenedPassword.isEmpty());
 }

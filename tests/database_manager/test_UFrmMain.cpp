@@ -3,11 +3,13 @@
 
 #include "UFrmMain.h"
 
+#include "DbfFiles.h"
 #include "DobrunDbFixture.h"
 #include "UFraField.h"
 #include "UFrmAddEditTable.h"
 #include "UFrmCSVSettings.h"
 #include "UFrmConexao.h"
+#include "UFrmProgress.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -270,4 +272,34 @@ TEST_F(MainWindow, CsvImportShowsTheWizardAgainAfterAFailure)
     EXPECT_TRUE(listed().contains(QStringLiteral("PEDIDOS")));
     EXPECT_EQ(rows("SELECT NUMERO, NOME FROM PEDIDOS"), (QStringList{"order|nome", "1|Ana"}));
     EXPECT_TRUE(w->grbTableEdit->isEnabled());
+}
+
+TEST_F(MainWindow, AbortStopsADbfImportAndKeepsTheOldTable)
+{
+    std::vector<std::vector<QString>> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back({QStringLiteral("nome %1").arg(i)});
+    const QString dbf = dir.file(QStringLiteral("clientes.dbf"));
+    dobruntest::writeDbf(dbf, {{"NOME", 'C', 20}}, records);
+    w->ChooseImportFile = [&](const QString&) { return dbf; };
+    boxes->shown.clear();
+    boxes->answers = {plat::IDYES}; // replace CLIENTES
+    // "Abortar" as soon as the progress window takes input.
+    bool clicked = false;
+    std::function<void()> abort = [&] {
+        if (w->frmProgress->isVisible()) {
+            w->frmProgress->btnAbort->click();
+            clicked = true;
+        } else {
+            QTimer::singleShot(1, abort);
+        }
+    };
+    QTimer::singleShot(0, abort);
+    w->tbtnImportarDBFClick();
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(boxes->shown.size(), 2u);
+    EXPECT_EQ(boxes->shown[1].text, QStringLiteral("Erro:\r\n Importação abortada."));
+    EXPECT_FALSE(w->frmProgress->isVisible());
+    EXPECT_EQ(rows("SELECT NOME FROM CLIENTES"), QStringList{"Ana Maria de Souza Albuquerque Figueira"});
+    EXPECT_EQ(listed(), (QStringList{"ALFA", "BETA", "CLIENTES"}));
 }

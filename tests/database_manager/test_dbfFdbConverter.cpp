@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/stat.h>
+
 using namespace dobrun;
 using dobruntest::DbfFieldSpec;
 using dobruntest::DobrunDb;
@@ -123,12 +126,147 @@ TEST_F(DbfImport, AnExistingTableIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_EQ(rows("SELECT NOVO FROM VENDAS"), QStringList{"new"});
 }
 
-TEST_F(DbfImport, ARefusedCreateLeavesTheOldTable)
+TEST_F(DbfImport, HeadersThatDoNotFitTheFileAreRefusedBeforeAnythingIsWritten)
 {
-    exec("CREATE TABLE OLDT (A VARCHAR(5))");
-    exec("INSERT INTO OLDT VALUES ('keep')");
-    EXPECT_THROW(ReplaceTable(dm->Database(), QStringLiteral("OLDT"), true,
-                              QStringLiteral("CREATE TABLE OLDT (A VARCHAR(0))")),
-                 EDbError);
-    EXPECT_EQ(rows("SELECT A FROM OLDT"), QStringList{"keep"});
+    exec("CREATE TABLE VENDAS (OLD VARCHAR(5))");
+    exec("INSERT INTO VENDAS VALUES ('keep')");
+    const std::vector<dobruntest::RawField> one = {{"NOME", 'C', 10}};
+    std::vector<QByteArray> three = {"Ana", "Bia", "Caio"};
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"2000 records claimed, 3 present", dobruntest::rawDbf(one, three, 0x03, 2000), "truncado"},
+        {"a record length of 65535", dobruntest::rawDbf(one, three, 0x03, -1, 65535), "truncado"},
+        {"2 billion records in a small file", dobruntest::rawDbf(one, {}, 0x03, 2000000000), "2000000000 registros"},
+        {"records shorter than their fields", dobruntest::rawDbf(one, three, 0x03, -1, 5), "ocupam 11"},
+        {"a header longer than the file", QByteArray("\x03\x7c\x01\x01\x01\0\0\0\xff\xff\x0b\0", 12) + QByteArray(20, '\0'),
+         "não é uma tabela DBF válida"},
+        {"a general (picture) field", dobruntest::rawDbf({{"NOME", 'C', 3}, {"FOTO", 'G', 4}}, {"Ana"}),
+         "O campo FOTO da tabela DBF é do tipo 'G'"},
+        {"an integer field of the wrong width", dobruntest::rawDbf({{"QTD", 'I', 3}}, {"abc"}), "O campo QTD"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dbf("vendas.dbf");
+        testsupport::writeAll(path, c.bytes);
+        TDbfFdbConverter conv(dm->Database());
+        conv.ConfirmReplace = [](const QString&) { return true; };
+        try {
+            conv.ImportFile(path);
+            ADD_FAILURE() << c.what << ": imported";
+        } catch (const EDbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(rows("SELECT * FROM VENDAS"), QStringList{"keep"}) << c.what;
+    }
+    QStringList names;
+    dm->GetTableNames(names);
+    EXPECT_EQ(names, QStringList{"VENDAS"});
+}
+
+TEST_F(DbfImport, BinaryFieldsBlanksAndZeroBytesKeepTheirValues)
+{
+    using dobruntest::le;
+    // 2024-01-31 is Julian day 2460341; 13:45:30.250 is 49530250 ms.
+    QByteArray r1 = QByteArray("  ab\0cd  ", 9) + le(42, 4) + le(2460341, 4) + le(49530250, 4) + le(123456789, 8);
+    const double d = 0.1;
+    qint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof d);
+    r1 += le(bits, 8);
+    QByteArray r2 = QByteArray("x") + QByteArray(8, ' ') + le(-7, 4) + QByteArray(8, '\0') + le(-5, 8);
+    const double big = -1.5e300;
+    std::memcpy(&bits, &big, sizeof big);
+    r2 += le(bits, 8);
+    const QString path = dbf("fox.dbf");
+    testsupport::writeAll(path, dobruntest::rawDbf({{"NOME", 'C', 9}, {"QTD", 'I', 4}, {"QUANDO", 'T', 8},
+                                                    {"PRECO", 'Y', 8}, {"TAXA", 'B', 8}},
+                                                   {r1, r2}));
+    TDbfFdbConverter conv(dm->Database());
+    ASSERT_TRUE(conv.ImportFile(path));
+    const QString nul(QChar(u'\0'));
+    EXPECT_EQ(rows("SELECT NOME, QTD, QUANDO, PRECO, TAXA FROM FOX ORDER BY QTD DESC"),
+              (QStringList{"  ab" + nul + "cd|42|2024-01-31 13:45:30.250|12345.6789|0.1",
+                           "x|-7||-0.0005|-1.5e+300"}));
+}
+
+TEST_F(DbfImport, MemosOfAnyLengthFromBothMemoFormats)
+{
+    const QByteArray long340 = QByteArray(340, 'm');
+    const QByteArray long70k = QByteArray(70000, 'k') + "fim";
+    // dBASE III memo file.
+    const QString dbt = dbf("notas.dbf");
+    dobruntest::writeDbf(dbt, {{"ID", 'N', 2}, {"TEXTO", 'M', 10}}, {{"1", "1"}, {"2", "2"}});
+    dobruntest::writeDbt(dir.file("notas.dbt"), {long340, long70k});
+    TDbfFdbConverter conv(dm->Database());
+    ASSERT_TRUE(conv.ImportFile(dbt));
+    EXPECT_EQ(rows("SELECT TEXTO FROM NOTAS ORDER BY ID"),
+              (QStringList{QString::fromLatin1(long340), QString::fromLatin1(long70k)}));
+
+    // Visual FoxPro table with its .fpt, references as 4-byte integers.
+    std::vector<QByteArray> refs;
+    testsupport::writeAll(dir.file("fotos.fpt"), dobruntest::fptFile({long340, "curto"}, &refs));
+    testsupport::writeAll(dir.file("fotos.dbf"),
+                          dobruntest::rawDbf({{"ID", 'C', 1}, {"OBS", 'M', 4}},
+                                             {"1" + refs[0], "2" + refs[1], "3" + dobruntest::le(0, 4)}, 0x30));
+    TDbfFdbConverter fox(dm->Database());
+    ASSERT_TRUE(fox.ImportFile(dir.file("fotos.dbf")));
+    EXPECT_EQ(rows("SELECT OBS FROM FOTOS ORDER BY ID"),
+              (QStringList{QString::fromLatin1(long340), "curto", ""}));
+}
+
+TEST_F(DbfImport, AnUnreadableRecordOrAnAbortKeepsTheOldTable)
+{
+    exec("CREATE TABLE FOTOS (OLD VARCHAR(5))");
+    exec("INSERT INTO FOTOS VALUES ('keep')");
+    std::vector<QByteArray> refs;
+    testsupport::writeAll(dir.file("fotos.fpt"), dobruntest::fptFile({"um", "dois"}, &refs));
+    // Record 3 points past the end of the memo file.
+    testsupport::writeAll(dir.file("fotos.dbf"),
+                          dobruntest::rawDbf({{"ID", 'C', 1}, {"OBS", 'M', 4}},
+                                             {"1" + refs[0], "2" + refs[1], "3" + dobruntest::le(9999, 4)}, 0x30));
+    TDbfFdbConverter conv(dm->Database());
+    conv.ConfirmReplace = [](const QString&) { return true; };
+    try {
+        conv.ImportFile(dir.file("fotos.dbf"));
+        ADD_FAILURE() << "imported";
+    } catch (const EDbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("O registro 3 da tabela DBF não pôde ser lido"))) << e.what();
+    }
+    EXPECT_EQ(rows("SELECT * FROM FOTOS"), QStringList{"keep"});
+
+    // Abort after the first record.
+    testsupport::writeAll(dir.file("fotos.dbf"), dobruntest::rawDbf({{"ID", 'C', 1}, {"OBS", 'M', 4}},
+                                                                      {"1" + refs[0], "2" + refs[1]}, 0x30));
+    int written = 0;
+    conv.OnRecord = [&](int) { ++written; };
+    conv.Aborted = [&] { return written > 0; };
+    EXPECT_THROW(conv.ImportFile(dir.file("fotos.dbf")), EDbError);
+    EXPECT_EQ(rows("SELECT * FROM FOTOS"), QStringList{"keep"});
+
+    // And into a new name: no table at all.
+    QFile::copy(dir.file("fotos.dbf"), dir.file("novas.dbf"));
+    QFile::copy(dir.file("fotos.fpt"), dir.file("novas.fpt"));
+    written = 0;
+    EXPECT_THROW(conv.ImportFile(dir.file("novas.dbf")), EDbError);
+    QStringList names;
+    dm->GetTableNames(names);
+    EXPECT_EQ(names, QStringList{"FOTOS"});
+}
+
+TEST_F(DbfImport, AFifoIsRefusedInsteadOfWaitedOn)
+{
+    const QString fifo = dbf("cano.dbf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TDbfFdbConverter conv(dm->Database());
+    EXPECT_THROW(conv.ImportFile(fifo), EDbError);
+
+    dobruntest::writeDbf(dbf("notas.dbf"), {{"ID", 'N', 2}, {"TEXTO", 'M', 10}}, {{"1", "1"}});
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("notas.dbt")).constData(), 0600), 0);
+    try {
+        conv.ImportFile(dbf("notas.dbf"));
+        ADD_FAILURE() << "imported";
+    } catch (const EDbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não é um arquivo comum"))) << e.what();
+    }
 }

@@ -44,9 +44,10 @@ struct Job {
 
 // Message boxes are recorded instead of shown.
 struct ScriptedBoxes {
-    ScriptedBoxes() : handler(std::make_shared<plat::ScriptedMessageBoxHandler>()) { plat::setMessageBoxHandler(handler); }
-    ~ScriptedBoxes() { plat::setMessageBoxHandler(nullptr); }
+    ScriptedBoxes() : handler(std::make_shared<plat::ScriptedMessageBoxHandler>()) { previous = plat::setMessageBoxHandler(handler); }
+    ~ScriptedBoxes() { plat::setMessageBoxHandler(previous); }
     std::shared_ptr<plat::ScriptedMessageBoxHandler> handler;
+    std::shared_ptr<plat::MessageBoxHandler> previous;
 };
 
 inline int count(const QByteArray& hay, const QByteArray& needle)

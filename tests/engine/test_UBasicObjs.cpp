@@ -217,7 +217,7 @@ TEST_F(ObjectTest, NewTextObjectDefaults)
     TTextObject t(body());
     EXPECT_EQ(t.Text, QStringLiteral("Texto"));
     EXPECT_EQ(t.ParsedText, QStringLiteral("Texto"));
-    EXPECT_EQ(t.FontName, QStringLiteral("Tahoma"));
+    EXPECT_EQ(t.FontName, DefaultFontName());
     EXPECT_EQ(t.FontSize, 8);
     EXPECT_EQ(t.BorderStyle, TPenStyle::psClear);
     EXPECT_EQ(t.FillColor, clWhite);
@@ -274,7 +274,7 @@ TEST_F(ObjectTest, ReadFailuresAndClamps)
     TTextObject t(body());
     t.ReadXml(d.first_child());
     EXPECT_EQ(t.FontSize, 1);
-    EXPECT_EQ(t.FontName, QStringLiteral("Tahoma"));
+    EXPECT_EQ(t.FontName, DefaultFontName());
     EXPECT_TRUE(t.Text.isEmpty());
     EXPECT_EQ(t.FontFormat, 0u);
     EXPECT_NO_THROW(t.GetZPL2Commands({203, {}, 1}));

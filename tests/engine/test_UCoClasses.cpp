@@ -6,6 +6,8 @@
 #include "DataProtection.h"
 #include "MessageBox.h"
 #include "TinyFilesystem.h"
+#include "UResultsetMan.h"
+#include "UXmlUtils.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -211,7 +213,9 @@ TEST_F(Connections, ApplyPreparesTheConnectionWithoutConnecting)
         r->driver->LibraryName = QStringLiteral("dbxint30.dll");
         r->driver->AddParam(QStringLiteral("database"), QStringLiteral("as-written"));
         c.Apply(0);
-        EXPECT_EQ(sql.ParamValue(QStringLiteral("Database")), cs.expected) << cs.db;
+        // The connection keeps what it was given; only connecting resolves.
+        EXPECT_EQ(sql.ParamValue(QStringLiteral("Database")), QString::fromUtf8(cs.db));
+        EXPECT_EQ(sql.ConnectDatabaseName(), cs.expected) << cs.db;
         EXPECT_EQ(sql.ParamValue(QStringLiteral("database")), QStringLiteral("as-written"));
         EXPECT_EQ(sql.LibraryName, QStringLiteral("dbxint30.dll"));
         EXPECT_EQ(ds.SchemaName, QStringLiteral("sch"));
@@ -243,4 +247,53 @@ TEST_F(Connections, LocalConnectionReachesTheSeededPerUserDatabase)
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 5);
+}
+
+TEST_F(Connections, ALabelStoresLocalAndEachUserOpensTheirOwnDatabase)
+{
+    // Two users, each with the seeded local database of their own folder.
+    const QString first = home.file(QStringLiteral("ana")), second = home.file(QStringLiteral("bruno"));
+    for (const QString& user : {first, second})
+        plat::copyDataFolderOnFirstRun(user + QStringLiteral("/Pelmoric Ravuna"),
+                                       testsupport::programFile(QStringLiteral("fti")));
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(first));
+    TRptConnections c;
+    TSqlConnection sql;
+    TSqlDataSet ds{&sql, {}};
+    c.SqlConnection = &sql;
+    c.SqlDataSet = &ds;
+    TRptConnection* r = c.AddNew();
+    r->Database = QStringLiteral("Local.gdb");
+    r->driver->name = QStringLiteral("Interbase");
+    c.Apply(0);
+    sql.Open();
+    EXPECT_EQ(sql.Database().databaseName(), first + QStringLiteral("/Pelmoric Ravuna/local.gdb"));
+
+    TScripting script;
+    TResultSetManager saving(&ds, &script);
+    pugi::xml_document doc;
+    saving.WriteXml(doc.append_child("root"));
+    const QString params = xmlu::text(doc.child("root").child("database").child("connection").child("params"));
+    EXPECT_TRUE(params.contains(QStringLiteral("Database=Local.gdb"))) << params.toStdString();
+    EXPECT_FALSE(params.contains(QStringLiteral("Pelmoric"))) << params.toStdString();
+
+    // The other user opens the same label.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(second));
+    TSqlConnection other;
+    TSqlDataSet otherDs{&other, {}};
+    TResultSetManager reading(&otherDs, &script);
+    reading.ReadXml(doc.child("root"));
+    other.Open();
+    EXPECT_EQ(other.Database().databaseName(), second + QStringLiteral("/Pelmoric Ravuna/local.gdb"));
+    QSqlQuery q(other.Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 5);
+
+    // A command line names its database exactly: "LOCAL" is no alias there.
+    other.Close();
+    other.ResolveLocalDatabase = false;
+    other.Params = {QStringLiteral("Database=LOCAL")};
+    EXPECT_EQ(other.ConnectDatabaseName(), QStringLiteral("LOCAL"));
 }

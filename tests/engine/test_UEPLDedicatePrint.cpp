@@ -2,9 +2,15 @@
 
 #include "ThermalFixture.h"
 #include "UFuncs.h"
+#include "UPictureObj.h"
+
+#include "Cp1252.h"
 
 #include "IniFile.h"
 #include "TestSupport.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -146,4 +152,37 @@ TEST(EplTarget, SettingsFileRoundTripAndCodes)
     none.HeatIndex = -1;
     EXPECT_EQ(none.SpeedChar(), QLatin1Char('2'));
     EXPECT_EQ(none.HeatText(), QStringLiteral("7"));
+}
+
+TEST(EplTarget, AFixedPictureIsConvertedOnceAndPlacedInEveryCell)
+{
+    EplJob job;
+    job.label.doc.Page().LabelsAcross = 2;
+    auto& pic = job.label.add<TPictureObject>();
+    pic.SetBounds({3, 2, 23, 17});
+    // A busy pattern: graphic data of many byte values.
+    QImage img(64, 40, QImage::Format_RGB888);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, ((x * 7 + y * 13) ^ (x * y)) % 3 ? 0xFFFFFF : 0);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "BMP"));
+    TPicture picture;
+    picture.LoadFromBytes(bytes, TGraphicType::gtBitmap);
+    pic.SetPicture(picture);
+    ASSERT_EQ(job.print(3), 1);
+
+    const auto cell = [&](int x) { return plat::toCp1252(pic.GetEPL2Commands({203, at(x, 2), 0})); };
+    const QByteArray l1 = cell(2), l2 = cell(2 + PenWidthPixels(203, 50));
+    ASSERT_TRUE(l1.startsWith("GW"));
+    const QByteArray header = "I8,A\nq799\nS2\nD7\nJF\nZB\nR0,0\nQ400,2\n";
+    EXPECT_EQ(job.cap->data, header + "N\n" + l1 + l2 + "P1\nN\n" + l1 + "P1\n");
+
+    // The next job converts the picture afresh: a resized object is sent
+    // at its new size.
+    pic.SetBounds({3, 2, 13, 7});
+    ASSERT_EQ(job.print(1), 1);
+    EXPECT_TRUE(job.cap->data.endsWith("N\n" + cell(2) + "P1\n"));
 }

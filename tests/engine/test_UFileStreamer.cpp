@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "TestSupport.h"
+#include "TinyFilesystem.h"
 #include "UXmlUtils.h"
 
 #include <QFile>
@@ -233,15 +234,22 @@ TEST(UFileStreamer, FailedLoadsKeepThePreviousDocument)
     QByteArray truncated = good.left(good.size() - 6);
     QByteArray flipped = good;
     flipped[4] = char(flipped[4] ^ 0x55);
-    struct { const char* what; QByteArray bytes; } cases[] = {
-        {"empty", QByteArray()},
-        {"plain xml", "<?xml version=\"1.0\"?><root/>"},
-        {"truncated", truncated},
-        {"damaged", flipped},
-        {"not well formed", zlibOf("<root><body></root>")},
-        {"other document element", zlibOf("<?xml version=\"1.0\"?><label><body/></label>")},
-        {"no element", zlibOf("<?xml version=\"1.0\"?>")},
-        {"two roots", zlibOf("<root/><root/>")},
+    const char* incomplete = "O arquivo de etiqueta está incompleto: os dados compactados terminam antes do fim.";
+    const char* invalid = "O arquivo não é um arquivo de etiqueta ou está danificado: os dados compactados são inválidos.";
+    // The message when the case pins one; the parser's own otherwise.
+    struct { const char* what; QByteArray bytes; const char* message; } cases[] = {
+        {"empty", QByteArray(), incomplete},
+        {"plain xml", "<?xml version=\"1.0\"?><root/>", invalid},
+        {"truncated", truncated, incomplete},
+        {"damaged", flipped, invalid},
+        {"data after the stream", good + "<root><body><text>more</text></body></root>",
+         "O arquivo de etiqueta está danificado: há dados após o fim do conteúdo compactado."},
+        {"a second stream after the first", good + good,
+         "O arquivo de etiqueta está danificado: há dados após o fim do conteúdo compactado."},
+        {"not well formed", zlibOf("<root><body></root>"), nullptr},
+        {"other document element", zlibOf("<?xml version=\"1.0\"?><label><body/></label>"), nullptr},
+        {"no element", zlibOf("<?xml version=\"1.0\"?>"), nullptr},
+        {"two roots", zlibOf("<root/><root/>"), nullptr},
     };
     for (const auto& c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.what) + ".lfx");
@@ -251,7 +259,10 @@ TEST(UFileStreamer, FailedLoadsKeepThePreviousDocument)
             fs.LoadFromFile();
             ADD_FAILURE() << c.what << " loaded";
         } catch (const EFileStreamerError& e) {
-            EXPECT_STRNE(e.what(), "") << c.what;
+            if (c.message)
+                EXPECT_STREQ(e.what(), c.message) << c.what;
+            else
+                EXPECT_STRNE(e.what(), "") << c.what;
         }
         Part body("body", {});
         fs.ReadObject(body);
@@ -334,4 +345,26 @@ TEST(UFileStreamer, StateErrorsAndAtomicSave)
     EXPECT_FALSE(fs.HasDocument());
     EXPECT_TRUE(fs.FileName.isEmpty());
     EXPECT_EQ(&GetFileStreamer(), &GetFileStreamer());
+}
+
+TEST(UFileStreamer, AnUnreadableFileIsToldInPortuguese)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("fechado.lfx");
+    testsupport::writeAll(path, zlibOf("<root/>"));
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    TFileStreamer fs;
+    fs.FileName = path;
+    {
+        testsupport::WithoutFileOverride asUser;
+        try {
+            fs.LoadFromFile();
+            ADD_FAILURE() << "loaded";
+        } catch (const EFileStreamerError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      "Não foi possível abrir o arquivo de etiqueta \"" + path +
+                          "\": verifique se ele pode ser lido por este usuário.");
+        }
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -388,3 +388,24 @@ TEST(DrawTextInRect, PlacementAndRotation)
     EXPECT_LE(clipped.right(), 79);
     EXPECT_LE(clipped.bottom(), 79);
 }
+
+TEST(UFuncs, UserMessagesReadInPortuguese)
+{
+    const struct { const char* in; const char* out; } cases[] = {
+        {"Invalid input string", "O valor não pode ser representado neste tipo de código de barras."},
+        {"'1,5' is not a valid floating point value", "\"1,5\" não é um número válido."},
+        {"'clRed' is not a valid integer value", "\"clRed\" não é um número inteiro válido."},
+        {"'talvez' is not a valid boolean value", "\"talvez\" não é um valor lógico válido (True ou False)."},
+        {"'31/02' is not a valid date and time", "\"31/02\" não é uma data e hora válidas."},
+        {"Invalid property element: stBlob", "O arquivo de etiqueta tem um valor de propriedade inválido: \"stBlob\"."},
+        {"Invalid property element: ", "Falta uma propriedade obrigatória de um objeto no arquivo de etiqueta."},
+        {"Bitmap image is not valid", "A imagem não é válida ou está danificada."},
+        // Messages already written for users pass unchanged.
+        {"O caminho especificado é inacessível.", "O caminho especificado é inacessível."},
+        {"Invalid input string!", "Invalid input string!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UserMessage(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(UserMessage(std::runtime_error("Invalid input string")),
+              QStringLiteral("O valor não pode ser representado neste tipo de código de barras."));
+}

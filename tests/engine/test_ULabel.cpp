@@ -98,13 +98,17 @@ TEST(Page, XmlRoundTripAndReadDefaults)
     EXPECT_EQ(q.SpacingVert, 0.5);
 
     // Missing attributes: floats 0, orientation 0, counts 1; no margins
-    // element keeps the margins.
-    auto sparse = parse("<root><page/></root>");
+    // element keeps the margins. A page without a size reads as 0 mm wide,
+    // which no page can be.
+    auto sparse = parse("<root><page width=\"50\" height=\"20\"/></root>");
     q.ReadXml(sparse.child("root"));
-    EXPECT_EQ(q.Width, 0);
+    EXPECT_EQ(q.Width, 50);
+    EXPECT_EQ(q.SpacingHorz, 0);
     EXPECT_EQ(q.Orientation, 0);
     EXPECT_EQ(q.LabelsAcross, 1);
     EXPECT_EQ(q.Margins.Bottom, 4.5);
+    EXPECT_THROW(q.ReadXml(parse("<root><page/></root>").child("root")), EPageError);
+    EXPECT_EQ(q.Width, 50);
 
     // No page element: nothing changes. Letters in a float: the load fails
     // and the page keeps its values.
@@ -114,6 +118,51 @@ TEST(Page, XmlRoundTripAndReadDefaults)
     EXPECT_THROW(r.ReadXml(parse("<root><page width=\"abc\" height=\"5\"/></root>").child("root")),
                  plat::ConversionError);
     EXPECT_EQ(r.Height, 297);
+}
+
+TEST(Page, ValuesOutsideTheirBoundsRefuseThePageAndKeepTheOldOne)
+{
+    struct Case { const char* attrs; const char* margins; const char* message; } cases[] = {
+        {"width=\"-5\" height=\"1e300\"", nullptr, "A largura da página (-5 mm) está fora dos limites aceitos: de 10 a 5000 mm."},
+        {"width=\"100\" height=\"1e300\"", nullptr, "A altura da página (1e+300 mm) está fora dos limites aceitos: de 10 a 5000 mm."},
+        {"width=\"100\" height=\"100000\"", nullptr, "A altura da página (100000 mm) está fora dos limites aceitos: de 10 a 5000 mm."},
+        {"width=\"9.99\" height=\"50\"", nullptr, "A largura da página (9.99 mm) está fora dos limites aceitos: de 10 a 5000 mm."},
+        {"width=\"5000.01\" height=\"50\"", nullptr, nullptr},
+        {"width=\"100\" height=\"50\" spacing-horz=\"-1\"", nullptr, nullptr},
+        {"width=\"100\" height=\"50\" spacing-vert=\"6000\"", nullptr, nullptr},
+        {"width=\"100\" height=\"50\" horz-labels=\"0\"", nullptr,
+         "O número de etiquetas na horizontal (0) está fora dos limites aceitos: de 1 a 9999."},
+        {"width=\"100\" height=\"50\" vert-labels=\"10000\"", nullptr, nullptr},
+        {"width=\"100\" height=\"50\"", "margin-left=\"-0.5\"", "A margem esquerda (-0.5 mm) está fora dos limites aceitos: de 0 a 5000 mm."},
+        {"width=\"100\" height=\"50\"", "margin-bottom=\"1e9\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        TPage page;
+        std::string xml = std::string("<root><page ") + c.attrs + ">";
+        if (c.margins)
+            xml += std::string("<margins ") + c.margins + "/>";
+        xml += "</page></root>";
+        try {
+            page.ReadXml(parse(xml.c_str()).child("root"));
+            ADD_FAILURE() << "read";
+        } catch (const EPageError& e) {
+            if (c.message)
+                EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(page.Width, 210);
+        EXPECT_EQ(page.Height, 297);
+    }
+    // The bounds themselves are pages, and labels without room stay
+    // readable: the page dialog can make them.
+    TPage page;
+    page.ReadXml(parse("<root><page width=\"10\" height=\"5000\" horz-labels=\"9999\" vert-labels=\"1\">"
+                       "<margins margin-left=\"8\" margin-right=\"8\"/></page></root>")
+                     .child("root"));
+    EXPECT_EQ(page.Width, 10);
+    EXPECT_EQ(page.Height, 5000);
+    EXPECT_EQ(page.LabelsAcross, 9999);
+    EXPECT_LT(page.GetLabelWidth(), 0);
 }
 
 // ---- document -----------------------------------------------------------------

@@ -2,7 +2,10 @@
 
 #include "TestSupport.h"
 #include "ULabelFile.h"
+#include "UBarCodeObjs.h"
+#include "ULineObjs.h"
 #include "UPictureObj.h"
+#include "UXmlUtils.h"
 #include "UScript.h"
 
 #include <QDir>
@@ -150,4 +153,80 @@ TEST_F(LabelFile, PicturePathsStartFromTheirOwnDocumentsFolder)
     EXPECT_EQ(p->ResolvePicturePath(QStringLiteral("img/a.png")), dir.file(QStringLiteral("one/img/a.png")));
     EXPECT_EQ(q->ResolvePicturePath(QStringLiteral("img/a.png")), dir.file(QStringLiteral("two/img/a.png")));
     EXPECT_EQ(q->ResolvePicturePath(QStringLiteral("/abs/./x.png")), QStringLiteral("/abs/x.png"));
+}
+
+TEST_F(LabelFile, ATextLongerThanItsBoundRefusesTheLabel)
+{
+    // Accented characters take two bytes in the document: the bound counts
+    // characters, not bytes.
+    const QString longest = QString(xmlu::kMaxTextChars - 1, QChar(u'a')) + QChar(u'ç');
+    auto* text = add<TTextObject>({0, 0, 30, 10});
+    text->Text = longest;
+    const QString path = dir.file(QStringLiteral("longest.lfx"));
+    TFileStreamer fs;
+    SaveLabelFile(fs, path, *doc);
+    {
+        TGLabel back;
+        TFileStreamer in;
+        LoadLabelFile(in, path, back);
+        ASSERT_EQ(back.Body().Count(), 1);
+        EXPECT_EQ(static_cast<TTextObject*>(back.Body().GetObject(0))->Text, longest);
+    }
+
+    // One character more, a whole constant of it, or a value of the same
+    // length in any text of the file: refused, the open label untouched.
+    for (const char* where : {"text", "constant", "barcode"}) {
+        SCOPED_TRACE(where);
+        TGLabel source;
+        TScripting script;
+        const QString tooLong = longest + QChar(u'x');
+        if (std::string(where) == "text")
+            static_cast<TTextObject*>(source.Body().Add(std::make_unique<TTextObject>(source.Body())))->Text = tooLong;
+        else if (std::string(where) == "barcode")
+            static_cast<TBarcodeObject2*>(source.Body().Add(std::make_unique<TBarcodeObject2>(source.Body())))->Input =
+                tooLong;
+        else {
+            TConst* c = script.Constants().AddNew();
+            c->SetName(QStringLiteral("LONGA"));
+            c->SetValue(tooLong);
+        }
+        const QString bad = dir.file(QString::fromLatin1(where) + QStringLiteral(".lfx"));
+        TFileStreamer out;
+        SaveLabelFile(out, bad, source, {.Scripting = &script});
+
+        TGLabel open;
+        open.FileName = QStringLiteral("/open.lfx");
+        TScripting openScript;
+        TFileStreamer in;
+        try {
+            LoadLabelFile(in, bad, open, {.Scripting = &openScript});
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            // Refused by the container before the document is built, or by
+            // the text's reader.
+            EXPECT_TRUE(dynamic_cast<const EFileStreamerError*>(&e) || dynamic_cast<const xmlu::ETextTooLong*>(&e));
+            EXPECT_NE(std::string(e.what()).find("excede o limite de 65535 caracteres"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(open.FileName, QStringLiteral("/open.lfx"));
+    }
+}
+
+TEST_F(LabelFile, PicturesAreNoTextsAndKeepLoading)
+{
+    // A picture's coded bytes are far longer than any text.
+    auto* draw = add<TFreeHandObject>({0, 0, 60, 60});
+    draw->ResizeBitmap();
+    const QSize size = draw->Drawing().size();
+    ASSERT_GT(size.width(), 100);
+    const QString path = dir.file(QStringLiteral("drawing.lfx"));
+    TFileStreamer fs;
+    SaveLabelFile(fs, path, *doc);
+    ASSERT_GT(xmlu::longText(fs.Root().child("body").child("objects").first_child().child("picture")).size(),
+              xmlu::kMaxTextChars);
+    TGLabel back;
+    TFileStreamer in;
+    LoadLabelFile(in, path, back);
+    ASSERT_EQ(back.Body().Count(), 1);
+    EXPECT_EQ(static_cast<TFreeHandObject*>(back.Body().GetObject(0))->Drawing().size(), size);
 }

@@ -3,9 +3,12 @@
 #include "ThermalFixture.h"
 #include "UConst.h"
 #include "UFuncs.h"
+#include "UPage.h"
 #include "UPictureObj.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using thermaltest::count;
 
@@ -225,4 +228,43 @@ TEST(ZplTarget, FailedJobDeletesItsGraphicsAndClosesTheJob)
     EXPECT_EQ(job.cap->finished, 1);
     EXPECT_FALSE(job.cap->open);
     EXPECT_TRUE(job.cap->data.endsWith("^XA\r\n^IDR:template^FS\r\n^IDR:pgtmplt^FS\r\n^XZ\r\n"));
+}
+
+TEST(ZplTarget, ABitmapBeyondItsBoundFailsTheJobBeforeAnythingIsAllocated)
+{
+    // The largest page a label may have: its whole-page graphic at the
+    // printer's resolution would be 39964 × 39964 dots.
+    ZplJob job;
+    job.label.doc.Page().Width = kMaxPageSize;
+    job.label.doc.Page().Height = kMaxPageSize;
+    job.label.doc.Page().LabelsAcross = 50;
+    job.label.add<TShapeObject>().SetBounds({1, 1, 10, 10});
+    try {
+        job.print(true, 1);
+        FAIL() << "printed";
+    } catch (const EPrintError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("A etiqueta é grande demais para esta impressão"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("39964 × 39964"))) << e.what();
+    }
+    job.pm.Finish();
+    EXPECT_FALSE(job.cap->open);
+
+    // A long roll label of the same page still prints.
+    ZplJob roll;
+    roll.label.doc.Page().Width = 100;
+    roll.label.doc.Page().Height = 3000;
+    roll.label.add<TShapeObject>().SetBounds({1, 1, 10, 10});
+    EXPECT_EQ(roll.print(true, 1), 1);
+    EXPECT_TRUE(roll.out().contains("~DGpgtmplt,"));
+}
+
+TEST(PrintBitmaps, AreBoundedInPixels)
+{
+    EXPECT_EQ(NewPrintBitmap(8192, 8192, QImage::Format_RGB888).size(), QSize(8192, 8192));
+    EXPECT_THROW(NewPrintBitmap(8193, 8192, QImage::Format_RGB888), EPrintError);
+    EXPECT_THROW(NewPrintBitmap(std::numeric_limits<int>::max(), 2, QImage::Format_RGB32), EPrintError);
+    // Sizes below one pixel are one pixel, painted white.
+    const QImage one = NewPrintBitmap(-3, 0, QImage::Format_RGB32);
+    EXPECT_EQ(one.size(), QSize(1, 1));
+    EXPECT_EQ(one.pixel(0, 0), qRgb(255, 255, 255));
 }

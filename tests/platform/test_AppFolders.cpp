@@ -41,7 +41,7 @@ TEST(AppFolders, PerUserFolderFollowsXdgDataHome)
     EXPECT_EQ(plat::perUserDataFolder(), "/home/someone/.local/share/Pelmoric Ravuna/");
 }
 
-TEST(AppFolders, FirstRunCopiesPlainFilesOnlyAndOnlyOnce)
+TEST(AppFolders, SeedCopiesPlainFilesTheFolderLacksAndNeverReplaces)
 {
     testsupport::TempDir dir;
     const QString seed = dir.file("prog/fti");
@@ -60,12 +60,26 @@ TEST(AppFolders, FirstRunCopiesPlainFilesOnlyAndOnlyOnce)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(user).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"local.gdb", "pages.ini"}))
+        << "no copy left half-named";
 
-    // A second start copies nothing, even into an emptied folder.
-    QFile::remove(user + "/local.gdb");
+    // A second start keeps what the user has and brings back only what is
+    // missing.
+    testsupport::writeAll(user + "/local.gdb", "the user's rows");
     QFile::remove(user + "/pages.ini");
-    EXPECT_FALSE(plat::copyDataFolderOnFirstRun(user, seed));
-    EXPECT_TRUE(QDir(user).isEmpty());
+    EXPECT_TRUE(plat::copyDataFolderOnFirstRun(user, seed));
+    EXPECT_EQ(testsupport::readAll(user + "/local.gdb"), "the user's rows");
+    EXPECT_EQ(testsupport::readAll(user + "/pages.ini"), "[A4]\r\n");
+    EXPECT_FALSE(plat::copyDataFolderOnFirstRun(user, seed)) << "nothing left to copy";
+
+    // A folder another program made empty before any seeding still gets
+    // every seed file.
+    const QString early = dir.file("early/Pelmoric Ravuna");
+    ASSERT_TRUE(plat::makeUserFolder(early));
+    EXPECT_TRUE(plat::copyDataFolderOnFirstRun(early, seed));
+    EXPECT_EQ(testsupport::readAll(early + "/local.gdb"), "db");
+    EXPECT_TRUE(QFile::exists(early + "/pages.ini"));
 
     // Without a seed folder the new folder stays empty.
     const QString other = dir.file("other/Pelmoric Ravuna");

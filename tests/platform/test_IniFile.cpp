@@ -67,6 +67,32 @@ TEST(IniFile, CaseTrimOrderAndForeignLinesAreKept)
         "url=http://x/?a=b\n"));
 }
 
+TEST(IniFile, CrLfAndALoneCrEndLinesAlike)
+{
+    testsupport::TempDir dir;
+    const struct { const char* name; const char* bytes; } cases[] = {
+        {"crlf", "[MAIN]\r\na=1\r\nb=2\r\n[GRID]\r\ngrid-x=4\r\n"},
+        {"lf", "[MAIN]\na=1\nb=2\n[GRID]\ngrid-x=4\n"},
+        {"cr", "[MAIN]\ra=1\rb=2\r[GRID]\rgrid-x=4\r"},
+        {"mixed", "[MAIN]\ra=1\r\nb=2\n[GRID]\rgrid-x=4"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.file(QString::fromLatin1(c.name) + ".ini");
+        testsupport::writeAll(path, c.bytes);
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadString("MAIN", "a"), "1") << c.name;
+        EXPECT_EQ(ini.ReadString("MAIN", "b"), "2") << c.name;
+        EXPECT_EQ(ini.ReadInteger("GRID", "grid-x", 0), 4) << c.name;
+        EXPECT_EQ(ini.ReadSection("MAIN"), QStringList({"a", "b"})) << c.name;
+        // A rewrite keeps every line as its own line.
+        ini.WriteString("MAIN", "a", "9");
+        IniFile again(path);
+        EXPECT_EQ(again.ReadString("MAIN", "a"), "9") << c.name;
+        EXPECT_EQ(again.ReadString("MAIN", "b"), "2") << c.name;
+        EXPECT_EQ(again.ReadInteger("GRID", "grid-x", 0), 4) << c.name;
+    }
+}
+
 TEST(IniFile, DeleteAndErase)
 {
     testsupport::TempDir dir;
@@ -155,8 +181,14 @@ TEST(IniFile, TwoWritersSharingAFileLoseNothing)
 TEST(IniFile, WriteIntoMissingFolderThrows)
 {
     testsupport::TempDir dir;
-    IniFile ini(dir.file("no-such-folder/a.ini"));
-    EXPECT_THROW(ini.WriteString("A", "b", "c"), plat::IniFileError);
+    const QString path = dir.file("no-such-folder/a.ini");
+    IniFile ini(path);
+    try {
+        ini.WriteString("A", "b", "c");
+        FAIL() << "written";
+    } catch (const plat::IniFileError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Não foi possível gravar o arquivo \"" + path + "\".");
+    }
 }
 
 // Every way a write can go wrong leaves the old file as it was and reaches
@@ -204,7 +236,13 @@ TEST(IniFile, AFailedWriteKeepsTheOldFile)
         QLockFile other(path + ".lock");
         ASSERT_TRUE(other.tryLock(0));
         IniFile ini(path);
-        EXPECT_THROW(ini.WriteString("A", "k", "new"), plat::IniFileError);
+        try {
+            ini.WriteString("A", "k", "new");
+            ADD_FAILURE() << "written";
+        } catch (const plat::IniFileError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith("está bloqueado por outro programa; nada foi gravado."))
+                << e.what();
+        }
         EXPECT_EQ(testsupport::readAll(path), old);
     }
 }

@@ -1,5 +1,6 @@
 #include "UFrmMainWexfold.h"
 #include "UFrmMainZutCheckVersion.h"
+#include "SilentListener.h"
 #include "UpdateServerFixture.h"
 
 #include "IniFile.h"
@@ -10,12 +11,14 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zut;
 using updtest::UpdateServer;
@@ -59,6 +62,9 @@ TEST(UpdaterParams, ProgressTexts)
     EXPECT_EQ(FormatProgressText(12582912, 1572864), "1,50 MB (total: 12,00 MB)");
     EXPECT_EQ(FormatProgressText(5000LL * 1048576, 0), "0,00 MB (total: 5000,00 MB)");
     EXPECT_EQ(FormatSpeedText(125, 3600, 1536000.0), "Decorrido: 02:05 Restante: 01:00:00 (1500,00 KB/s)");
+    // A server that gives no size: the total and the rest are unknown.
+    EXPECT_EQ(FormatProgressText(-1, 1572864), "1,50 MB (total: desconhecido)");
+    EXPECT_EQ(FormatSpeedText(5, -1, 1024.0), "Decorrido: 00:05 Restante: desconhecido (1,00 KB/s)");
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(FormatSpeedText(0, 0, 0.0), "Decorrido: 00:00 Restante: 00:00 (0.00 KB/s)");
     QLocale::setDefault(saved);
@@ -110,8 +116,16 @@ public:
     int show(const QString& text, const QString& caption, unsigned flags) override
     {
         shown.push_back({text, caption, flags, locked_});
-        return plat::IDOK;
+        if ((flags & 0xF) != plat::MB_YESNO)
+            return plat::IDOK;
+        if (answers.empty())
+            return plat::IDNO;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
     }
+    // The answers to Yes/No questions, in order; No once they run out.
+    std::vector<int> answers;
     struct Box {
         QString text, caption;
         unsigned flags;
@@ -123,7 +137,7 @@ private:
     const bool& locked_;
 };
 
-enum class Installer { Good, NoMarker, NoLog, Slow };
+enum class Installer { Good, NoMarker, NoLog, Slow, Hang };
 
 class SequenceTest : public updtest::ServiceTest {
 protected:
@@ -197,6 +211,8 @@ protected:
                        "echo \"$log token=${OAUTH_TOKEN-unset} cwd=$(pwd)\" >> '" + calls_.toUtf8() + "'\n";
         if (kind == Installer::Slow)
             s += "sleep 4\n";
+        if (kind == Installer::Hang)
+            s += "echo $$ > '" + pidFile().toUtf8() + "'\nprintf 'Instalando arquivos...\\n' > \"$log\"\nexec sleep 60\n";
         if (kind == Installer::Good || kind == Installer::Slow)
             s += "printf '\\n\\n  \\nInstalando arquivos...\\nPós-instalação completa!\\nLog closed.\\n' > \"$log\"\n"
                  "echo novo > wexfoldNovo\n";
@@ -228,6 +244,7 @@ protected:
                 break;
         }
         state_ = window->UpdateState.load();
+        exitCode_ = window->ExitCode();
         quitRequested_ = window->QuitRequested.load();
         status_ = window->mmStatus->toPlainText().split('\n');
         const QPoint centre = window->geometry().center();
@@ -251,6 +268,14 @@ protected:
 
     QStringList scripts() { return QDir(prog_).entryList({"_update-*"}, QDir::Files); }
 
+    QString pidFile() const { return dir_->file("installer.pid"); }
+    // The hanging installer's process, 0 before it started.
+    pid_t installerPid() const
+    {
+        QFile f(pidFile());
+        return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toInt()) : 0;
+    }
+
     QStringList boxTexts()
     {
         QStringList t;
@@ -271,6 +296,7 @@ protected:
     std::shared_ptr<BoxRecorder> boxes_;
     std::shared_ptr<plat::MessageBoxHandler> previousBoxes_;
     int state_ = 0;
+    int exitCode_ = -1;
     bool quitRequested_ = false;
     bool centred_ = false;
     QStringList status_;
@@ -309,6 +335,7 @@ TEST_F(SequenceTest, UpdatesBothPackagesAndHandsOverToTheScript)
     EXPECT_EQ(boxes_->shown[0].caption, "Informação");
     EXPECT_EQ(quits_, 1);
     EXPECT_EQ(state_, 2);
+    EXPECT_EQ(exitCode_, 0);
     EXPECT_TRUE(centred_);
     ASSERT_FALSE(lockCalls_.empty());
     EXPECT_TRUE(lockCalls_.front());
@@ -317,6 +344,11 @@ TEST_F(SequenceTest, UpdatesBothPackagesAndHandsOverToTheScript)
                              "Tandrel [Local] 4.0", "Tandrel [wexfold] 5.0.0.1"})
         EXPECT_TRUE(status_.contains(line)) << line;
     EXPECT_LT(status_.indexOf("Versão Dlls-Locais [wexfold] 3.1.0.7"), status_.indexOf("Tandrel [Local] 4.0"));
+    // Each installer's log is in the box to its last line, the first one's
+    // before the second package starts.
+    for (const char* line : {"Instalando arquivos...", "Pós-instalação completa!", "Log closed."})
+        EXPECT_EQ(status_.count(line), 2) << line;
+    EXPECT_LT(status_.indexOf("Log closed."), status_.indexOf("Tandrel [Local] 4.0"));
     EXPECT_FALSE(status_.join('\n').contains(kToken));
     for (const auto& r : requests) {
         EXPECT_FALSE(r.body.contains(kToken)) << r.path.toStdString();
@@ -349,6 +381,7 @@ TEST_F(SequenceTest, MissingValuesShowTheirBoxesAndNothingElseHappens)
     EXPECT_EQ(std::count(lockCalls_.begin(), lockCalls_.end(), true), 0) << "input was blocked";
     EXPECT_EQ(quits_, 1);
     EXPECT_EQ(state_, -1);
+    EXPECT_EQ(exitCode_, 2);
     // The old logs are gone all the same.
     EXPECT_FALSE(QFile::exists(prog_ + "protocol-Tandrel.log"));
 }
@@ -377,6 +410,10 @@ TEST_F(SequenceTest, AFailedFirstPackageStopsBeforeTheSecond)
         EXPECT_FALSE(boxes_->shown[0].locked) << "the box came up with input blocked";
         EXPECT_EQ(quits_, 1);
         EXPECT_EQ(calls().size(), c.runs ? 1 : 0);
+        EXPECT_EQ(exitCode_, 1);
+        if (c.kind == Installer::NoMarker) {
+            EXPECT_TRUE(status_.contains("Erro 5") && status_.contains("Log closed.")) << "the log's end is missing";
+        }
         EXPECT_FALSE(requestPaths().contains("GET /wxf/nova-versao/123"));
         EXPECT_TRUE(scripts().isEmpty());
     }
@@ -390,6 +427,7 @@ TEST_F(SequenceTest, AnUntrustedServiceSkipsBothPackages)
     EXPECT_TRUE(boxTexts().isEmpty());
     EXPECT_EQ(quits_, 0);
     EXPECT_EQ(state_, 2);
+    EXPECT_EQ(exitCode_, 1) << "a run that reached no service reported success";
     ASSERT_FALSE(lockCalls_.empty());
     EXPECT_FALSE(lockCalls_.back()) << "input left blocked";
     EXPECT_TRUE(status_.contains("Versão Dlls-Locais [wexfold] "));
@@ -403,12 +441,14 @@ TEST_F(SequenceTest, PackagesWithoutANewerVersionAreSkipped)
     struct Case {
         const char* name;
         QByteArray dlls, tandrel, check;
+        int exitCode;
     };
     const Case cases[] = {
-        {"up to date", "[Tandrel-DllsLocais]\nAppVersion=3.1.0.7\n", "[Tandrel]\nAppVersion=5.0.0.1\n", "3.1.0.7"},
-        {"nothing installed", "", "", "3.1.0.7"},
+        {"up to date", "[Tandrel-DllsLocais]\nAppVersion=3.1.0.7\n", "[Tandrel]\nAppVersion=5.0.0.1\n", "3.1.0.7", 0},
+        {"nothing installed", "", "", "3.1.0.7", 0},
+        // No usable answer: whether an update was needed is not known.
         {"hostile version text", "[Tandrel-DllsLocais]\nAppVersion=1.0\n", "[Tandrel]\nAppVersion=5.0.0.1\n",
-         "9.9/../../../evil"},
+         "9.9/../../../evil", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,6 +464,7 @@ TEST_F(SequenceTest, PackagesWithoutANewerVersionAreSkipped)
         EXPECT_TRUE(boxTexts().isEmpty());
         EXPECT_EQ(quits_, 0);
         EXPECT_EQ(state_, 2);
+        EXPECT_EQ(exitCode_, c.exitCode);
         ASSERT_FALSE(lockCalls_.empty());
         EXPECT_FALSE(lockCalls_.back());
     }
@@ -462,9 +503,125 @@ TEST_F(SequenceTest, TheSecondPackagesEndings)
         EXPECT_EQ(requestPaths().contains("POST /wxf/versao-atualizada"), c.confirmSent);
         EXPECT_TRUE(scripts().isEmpty());
         EXPECT_EQ(state_, 2);
+        EXPECT_EQ(exitCode_, 1);
         ASSERT_FALSE(lockCalls_.empty());
         EXPECT_FALSE(lockCalls_.back());
     }
+}
+
+TEST_F(SequenceTest, ALongInstallerRunAsksWhetherToKeepWaiting)
+{
+    testsupport::writeAll(prog_ + "wexfold.ini", testsupport::readAll(prog_ + "wexfold.ini") + "installerTimeoutSeconds=1\n");
+    publish("Tandrel-DllsLocais", "3.1.0.7", Installer::Hang, env_->key);
+    boxes_->answers = {plat::IDYES, plat::IDNO};
+    runUpdater();
+    const QString question = "O instalador está em execução há 00:0";
+    ASSERT_EQ(boxes_->shown.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(boxes_->shown[i].text.startsWith(question)) << boxes_->shown[i].text.toStdString();
+        EXPECT_TRUE(boxes_->shown[i].text.endsWith("Continuar aguardando?"));
+        EXPECT_FALSE(boxes_->shown[i].locked) << "asked with input locked";
+    }
+    EXPECT_EQ(boxes_->shown[2].text, "Houve um erro na atualização das Dlls Locais!");
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(quits_, 1);
+    EXPECT_TRUE(status_.contains("Instalando arquivos...")) << "the log so far is missing";
+    ASSERT_GT(installerPid(), 0);
+    EXPECT_NE(::kill(installerPid(), 0), 0) << "the installer still runs";
+    // Locked while waiting, free at each question, locked again after Yes.
+    const auto firstFree = std::find(lockCalls_.begin(), lockCalls_.end(), false);
+    ASSERT_NE(firstFree, lockCalls_.end());
+    EXPECT_NE(std::find(firstFree, lockCalls_.end(), true), lockCalls_.end());
+}
+
+TEST_F(SequenceTest, EndingTheProgramStopsARunningInstaller)
+{
+    publish("Tandrel-DllsLocais", "3.1.0.7", Installer::Hang, env_->key);
+    auto backdrop = std::make_unique<TfrmMain>();
+    auto* window = new TfrmMainChecarVersao(backdrop.get(), site_);
+    backdrop->show();
+    window->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (installerPid() == 0 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const pid_t pid = installerPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(window->ExitCode(), 3) << "a run ended half-way must not say it finished";
+    // What the program does once a signal has ended its event loop.
+    clock.restart();
+    backdrop.reset();
+    EXPECT_LT(clock.elapsed(), 6000) << "the program waited for the installer";
+    EXPECT_NE(::kill(pid, 0), 0) << "the installer still runs";
+    EXPECT_FALSE(locked_);
+}
+
+namespace {
+
+// Runs a command where /etc holds this machine's settings file and trusts
+// only the test authority, as an installed updater's machine would, in a
+// mount namespace of its own (root only); nothing outside it changes.
+const char* const kMachineScript = R"(set -e
+t=$1; machine=$2; ca=$3; shift 3
+mount -t tmpfs ravuna-test "$t"
+mkdir "$t/up" "$t/work"
+mount -t overlay ravuna-test -o lowerdir=/etc,upperdir="$t/up",workdir="$t/work" /etc
+mkdir -p /etc/pelmoric
+cp "$machine" /etc/pelmoric/machine.ini
+cp "$ca" /etc/ssl/certs/ca-certificates.crt
+exec "$@"
+)";
+
+QStringList onThisMachine(const QString& scratch, const QString& machineIni, const QString& ca, const QStringList& command)
+{
+    return QStringList{"-m", "--propagation", "private", "sh", "-c", kMachineScript, "sh", scratch, machineIni, ca}
+           + command;
+}
+
+} // namespace
+
+TEST_F(SequenceTest, TheProgramEndsAtOnceWhileAnInstallerRuns)
+{
+    testsupport::TempDir scratch;
+    {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start("unshare", onThisMachine(scratch.path(), dir_->file("machine.ini"), env_->trusted.caCert, {"true"}));
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "cannot give the program a machine of its own (needs root): "
+                         << probe.readAll().trimmed().toStdString();
+    }
+    publish("Tandrel-DllsLocais", "3.1.0.7", Installer::Hang, env_->key);
+    const QString program = prog_ + "wexfold";
+    ASSERT_TRUE(QFile::copy(RAVUNA_WEXFOLD_BIN, program));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("OAUTH_TOKEN", kToken);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start("unshare", onThisMachine(scratch.path(), dir_->file("machine.ini"), env_->trusted.caCert,
+                                     {program, "/codLicenca=123", "/versaoId=77"}));
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (installerPid() == 0 && clock.elapsed() < 60000 && p.state() == QProcess::Running)
+        QThread::msleep(50);
+    const pid_t installer = installerPid();
+    ASSERT_GT(installer, 0) << "the installer never ran";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    clock.restart();
+    const bool ended = p.waitForFinished(10000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+        ::kill(installer, SIGKILL);
+    }
+    ASSERT_TRUE(ended) << "the program waited for the installer";
+    EXPECT_LT(clock.elapsed(), 6000) << "the program waited for the installer";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_NE(::kill(installer, 0), 0) << "the installer still runs";
 }
 
 TEST_F(SequenceTest, TheWatchdogFreesInputForGood)
@@ -507,20 +664,31 @@ TEST_F(SequenceTest, TheLogReaderCopiesEachLineOnce)
     EXPECT_EQ(window->mmStatus->toPlainText(), "Pós-instalação completa!");
 }
 
-TEST(UpdaterProgram, EndsWhenAValueIsMissingAndWhenTerminated)
+TEST(UpdaterProgram, ExitCodesTellHowTheRunWent)
 {
     // The windows refuse to close, so ending must not depend on them.
     testsupport::TempDir dir;
     const QString program = dir.file("wexfold");
     ASSERT_TRUE(QFile::copy(RAVUNA_WEXFOLD_BIN, program));
-    testsupport::writeAll(dir.file("wexfold.ini"), "[geral]\nurlApi=https://127.0.0.1:9/\nurlPackages=https://127.0.0.1:9/\n");
+    updtest::SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
     struct Case {
         const char* name;
         bool token;
-        bool terminate;
+        int port;       // of the service
+        bool terminate; // after two seconds
+        int exitCode;
     };
-    for (const Case& c : {Case{"no token", false, false}, Case{"terminated while it runs", true, true}}) {
+    const Case cases[] = {
+        {"no token", false, 9, false, 2},
+        // Both service calls fail at once; the windows stay until ended.
+        {"no service", true, 9, true, 1},
+        {"ended while the service is asked", true, silent.port(), true, 3},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QByteArray base = "https://127.0.0.1:" + QByteArray::number(c.port) + "/";
+        testsupport::writeAll(dir.file("wexfold.ini"), "[geral]\nurlApi=" + base + "\nurlPackages=" + base + "\n");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -539,7 +707,7 @@ TEST(UpdaterProgram, EndsWhenAValueIsMissingAndWhenTerminated)
             p.kill();
         EXPECT_TRUE(ended);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.exitCode(), c.exitCode);
         p.waitForFinished();
     }
 }

@@ -3,13 +3,16 @@
 
 #include "IniFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace zut;
@@ -416,4 +419,129 @@ TEST_F(CheckerTest, AnInstallerThatCannotStartIsAFailure)
     EXPECT_FALSE(checker_->RunInstaller());
     ASSERT_EQ(log_.size(), 1);
     EXPECT_TRUE(log_[0].startsWith("Falha ao executar " + path)) << log_[0].toStdString();
+}
+
+TEST(CheckerConfig, TimeLimitsComeFromTheSettingsOrTheirDefaults)
+{
+    struct Case {
+        QByteArray ini;
+        int request, download, installer;
+    };
+    const Case cases[] = {
+        {"[geral]\n", TZutUpdateChecker::DefaultRequestTimeoutSeconds, TZutUpdateChecker::DefaultDownloadTimeoutSeconds,
+         TZutUpdateChecker::DefaultInstallerTimeoutSeconds},
+        {"[geral]\nrequestTimeoutSeconds=5\ndownloadTimeoutSeconds= 600 \ninstallerTimeoutSeconds=90\n", 5, 600, 90},
+        // Nothing that would turn a limit off or make it meaningless.
+        {"[geral]\nrequestTimeoutSeconds=0\ndownloadTimeoutSeconds=-3\ninstallerTimeoutSeconds=muito\n",
+         TZutUpdateChecker::DefaultRequestTimeoutSeconds, TZutUpdateChecker::DefaultDownloadTimeoutSeconds,
+         TZutUpdateChecker::DefaultInstallerTimeoutSeconds},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        testsupport::writeAll(dir.file("wexfold.ini"), c.ini);
+        TZutUpdateChecker checker(nullptr, dir.path());
+        checker.LoadConfig(dir.file("wexfold.ini"));
+        EXPECT_EQ(checker.RequestTimeoutSeconds, c.request) << c.ini.toStdString();
+        EXPECT_EQ(checker.DownloadTimeoutSeconds, c.download) << c.ini.toStdString();
+        EXPECT_EQ(checker.InstallerTimeoutSeconds, c.installer) << c.ini.toStdString();
+    }
+}
+
+TEST_F(CheckerTest, HostileRepliesAreRefusedWithinTheirBounds)
+{
+    // A piece of JSON that never closes, in 64 KiB parts.
+    const QString piece = "{\"novaVersao\":\"" + QString(64 * 1024 - 15, 'x');
+    const auto route = [](QJsonObject r, const QJsonObject& extra) {
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            r[it.key()] = *it;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        QJsonObject reply;
+        QStringList logEnd;
+    };
+    const QString tooLarge = "EReplyTooLarge: A resposta do servidor excede o limite de 4 MB.";
+    const QString timedOut = "ETimeoutError: A transferência excedeu o tempo limite de 2 s.";
+    const Case cases[] = {
+        {"endless reply", route(UpdateServer::reply(200, piece), {{"repeat", -1}}), {tooLarge}},
+        {"announced 64 MB", route(UpdateServer::reply(200, piece), {{"repeat", 1024}}), {tooLarge}},
+        {"endless error page", route(UpdateServer::reply(500, piece), {{"repeat", -1}}),
+         {"Protocol Exception", "EHttpProtocolException: HTTP/1.1 500 Internal Server Error", "Dados da resposta:",
+          piece + piece.left(HttpsClient::MaxErrorBodyBytes - piece.size())}},
+        // Two bytes a second never trip the stalled-server check.
+        {"two bytes a second", route(UpdateServer::reply(200, "{\"novaVersao\":{}}  "), {{"rate", 2}}), {timedOut}},
+        {"an answer that never starts", route(UpdateServer::reply(200, "{}"), {{"delay", 6}}), {timedOut}},
+    };
+    checker_->RequestTimeoutSeconds = 2;
+    checker_->CodLicenca = "123";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().setRoutes({{"GET /wxf/nova-versao/123", c.reply}});
+        log_.clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(checker_->FetchNewVersion());
+        EXPECT_LT(clock.elapsed(), 6000);
+        EXPECT_EQ(checker_->LatestVersion, "");
+        ASSERT_GE(log_.size(), c.logEnd.size() + 1);
+        EXPECT_EQ(log_.mid(log_.size() - c.logEnd.size()), c.logEnd);
+    }
+}
+
+TEST_F(CheckerTest, AnInstallerThatRunsLongIsStoppedWhenTheUserSaysSo)
+{
+    const QString dir = checker_->PackagesDir;
+    QDir().mkpath(dir);
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    checker_->InstallerFile = "Tandrel-update-5.0.exe";
+    checker_->SetAppName("TANDREL");
+    checker_->InstallerPublicKey = env_->key.publicKeyBase64;
+    checker_->InstallerTimeoutSeconds = 1;
+    const QString path = dir + "/" + checker_->InstallerFile;
+    const QString pidFile = folder_->file("pid");
+    testsupport::writeAll(path, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(env_->key.sign(path));
+
+    struct Case {
+        const char* name;
+        QList<bool> answers; // to the question, in order
+        bool abortAfterASecond;
+        int asked;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"keep waiting once, then stop", {true, false}, false, 2, "encerrado após "},
+        {"the updater is being ended", {}, true, 0, "o atualizador está sendo encerrado"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pidFile);
+        log_.clear();
+        int asked = 0;
+        checker_->onInstallerStillRunning = [&](TZutUpdateChecker*, int64_t) {
+            return asked < c.answers.size() ? c.answers[asked++] : true;
+        };
+        if (c.abortAfterASecond)
+            checker_->InstallerTimeoutSeconds = 30;
+        std::unique_ptr<QThread> aborter(QThread::create([&] {
+            if (c.abortAfterASecond) {
+                QThread::msleep(1000);
+                checker_->Abort();
+            }
+        }));
+        aborter->start();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(checker_->RunInstaller());
+        EXPECT_LT(clock.elapsed(), 8000);
+        aborter->wait();
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_EQ(log_.size(), 1);
+        EXPECT_TRUE(log_[0].startsWith("Falha ao executar " + path + ": " + c.reason)) << log_[0].toStdString();
+        const pid_t pid = testsupport::readAll(pidFile).trimmed().toInt();
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(::kill(pid, 0), 0) << "the installer still runs";
+    }
 }

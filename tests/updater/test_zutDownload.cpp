@@ -3,10 +3,12 @@
 #include "zutUtils.h"
 
 #include "IniFile.h"
+#include "TinyFilesystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -145,12 +147,12 @@ TEST_F(DownloadTest, ReplacesTheOldInstallerOnlyAfterACompleteDownload)
     EXPECT_EQ(iniValue("versaoUltimoDownload"), "5.0.0.1");
 }
 
-TEST_F(DownloadTest, AnErrorStatusLeavesTheTempFileAndRecordsNothing)
+TEST_F(DownloadTest, AnErrorStatusRemovesTheTempFileAndRecordsNothing)
 {
     QDir().mkpath(checker_->PackagesDir);
     testsupport::writeAll(target_ + ".tmp", "resto de antes");
     downloadOnWorker();
-    EXPECT_TRUE(QFile::exists(target_ + ".tmp"));
+    EXPECT_FALSE(QFile::exists(target_ + ".tmp"));
     EXPECT_FALSE(QFile::exists(target_));
     EXPECT_EQ(done_, 1);
     EXPECT_EQ(canceled_, 0);
@@ -190,6 +192,7 @@ TEST_F(DownloadTest, CancelAbortsTheRunningTransfer)
     EXPECT_EQ(canceled_, 1);
     EXPECT_EQ(done_, 0);
     EXPECT_FALSE(QFile::exists(target_));
+    EXPECT_FALSE(QFile::exists(target_ + ".tmp"));
     EXPECT_TRUE(log_.last().startsWith("ECancelled: ")) << log_.last().toStdString();
     EXPECT_EQ(iniValue("ultimoDownload"), "antigo.exe");
     EXPECT_EQ(iniValue("versaoUltimoDownload"), "1.0");
@@ -205,6 +208,77 @@ TEST_F(DownloadTest, AShortDownloadReportsNoSpeed)
         EXPECT_EQ(p.elapsed, 0);
         EXPECT_EQ(p.estimated, 0);
         EXPECT_EQ(p.total, 300 * 1024);
+    }
+}
+
+TEST_F(DownloadTest, ASizeTheServerDoesNotGiveStaysUnknown)
+{
+    const QString path = "/pkgs/Tandrel/" + checker_->InstallerFile;
+    // 300 KiB in three seconds, without a Content-Length.
+    server().setRoutes({{"GET " + path, QJsonObject{{"body", QString(1024, 'z')}, {"repeat", 300}, {"length", false},
+                                                    {"rate", 100 * 1024}}},
+                        {"GET " + path + ".sig", QJsonObject{{"body", QString(64, 's')}}}});
+    downloadOnWorker();
+    EXPECT_EQ(testsupport::readAll(target_), QByteArray(300 * 1024, 'z'));
+    ASSERT_FALSE(progress_.empty());
+    bool sampled = false;
+    for (const Progress& p : progress_) {
+        EXPECT_EQ(p.total, -1);
+        EXPECT_EQ(p.estimated, -1);
+        sampled |= p.speed > 0;
+    }
+    EXPECT_TRUE(sampled) << "no speed was measured, so no estimate was made";
+}
+
+TEST_F(DownloadTest, ASlowDownloadEndsAtItsTimeLimit)
+{
+    // Twenty seconds' worth of installer, and two seconds allowed.
+    serveInstaller(QByteArray(4 * 1024 * 1024, 'x'), 200 * 1024);
+    checker_->DownloadTimeoutSeconds = 2;
+    QElapsedTimer clock;
+    clock.start();
+    downloadOnWorker();
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_FALSE(QFile::exists(target_));
+    EXPECT_FALSE(QFile::exists(target_ + ".tmp"));
+    EXPECT_EQ(done_, 1);
+    ASSERT_FALSE(log_.isEmpty());
+    EXPECT_EQ(log_.last(), "ETimeoutError: A transferência excedeu o tempo limite de 2 s.");
+    EXPECT_EQ(iniValue("ultimoDownload"), "antigo.exe");
+}
+
+TEST_F(DownloadTest, ADownloadNeverFillsTheDisk)
+{
+    testsupport::TinyFilesystem disk(24 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.error().toStdString();
+    checker_->PackagesDir = disk.file("pacotes");
+    target_ = checker_->PackagesDir + "/" + checker_->InstallerFile;
+    const QString path = "/pkgs/Tandrel/" + checker_->InstallerFile;
+    const QString piece(64 * 1024, 'e');
+    struct Case {
+        const char* name;
+        QJsonObject reply;
+        QString logStart;
+    };
+    const Case cases[] = {
+        {"endless, no size given", QJsonObject{{"body", piece}, {"repeat", -1}},
+         "EReplyTooLarge: O download excede o espaço livre em " + checker_->PackagesDir},
+        {"announced larger than the free space", QJsonObject{{"body", piece}, {"repeat", 512}},
+         "EWriteError: Espaço em disco insuficiente em " + checker_->PackagesDir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().setRoutes({{"GET " + path, c.reply}});
+        log_.clear();
+        done_ = 0;
+        downloadOnWorker();
+        EXPECT_EQ(done_, 1);
+        ASSERT_FALSE(log_.isEmpty());
+        EXPECT_TRUE(log_.last().startsWith(c.logStart)) << log_.last().toStdString();
+        EXPECT_FALSE(QFile::exists(target_));
+        EXPECT_FALSE(QFile::exists(target_ + ".tmp"));
+        EXPECT_GE(QStorageInfo(checker_->PackagesDir).bytesAvailable(), 20 * 1024 * 1024);
     }
 }
 

@@ -6,6 +6,10 @@ test can change them while the server runs:
     {"POST /wxf/versoes/checar": {"status": 200, "body": "3.1.0.7\\n"},
      "GET /pkg/a.exe": {"file": "/tmp/x/a.exe", "rate": 100000},
      "GET /old": {"status": 302, "headers": {"Location": "https://..."}}}
+A route may also hold "delay" (seconds before the reply), "rate" (bytes
+per second of the body), "repeat" (the body sent that many times, -1 for
+without end) and "length": false (no Content-Length; the connection
+closes after the body).
 A GET without a route is served from --root when the file exists.
 Every request is appended to --log as one JSON line (method, path,
 headers as a list of pairs, body) before it is answered.
@@ -77,16 +81,43 @@ class Handler(BaseHTTPRequestHandler):
                         time.sleep(len(piece) / rate)
             return
         data = route.get("body", "").encode("utf-8")
+        repeat = route.get("repeat", 1)
+        with_length = route.get("length", True) and repeat >= 0
+        time.sleep(route.get("delay", 0))
         self.send_response(status)
-        self.send_header("Content-Length", str(len(data)))
+        if with_length:
+            self.send_header("Content-Length", str(len(data) * repeat))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.send_header("Content-Type", route.get("type", "text/plain; charset=utf-8"))
         for k, v in headers.items():
             self.send_header(k, v)
         self.end_headers()
-        self.wfile.write(data)
+        chunk = max(1, rate // 20) if rate else max(1, len(data))
+        sent = 0
+        try:
+            while repeat < 0 or sent < repeat:
+                for i in range(0, len(data), chunk):
+                    piece = data[i:i + chunk]
+                    self.wfile.write(piece)
+                    if rate:
+                        time.sleep(len(piece) / rate)
+                sent += 1
+                if not data:
+                    break
+        except OSError:
+            return
 
-    do_GET = _handle
-    do_POST = _handle
+    def _answer(self):
+        # A client that gave up (a time limit, a bound) is no error here.
+        try:
+            self._handle()
+        except OSError:
+            self.close_connection = True
+
+    do_GET = _answer
+    do_POST = _answer
 
 
 def main():

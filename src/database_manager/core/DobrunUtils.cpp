@@ -17,7 +17,9 @@ const QString& UserFolder()
 {
     static const QString folder = [] {
         QString f = plat::perUserDataFolder();
-        plat::makeUserFolder(f);
+        // The same seeding as the label programs: whichever program runs
+        // first, the folder gets its default database and settings.
+        plat::copyDataFolderOnFirstRun(f, plat::seedFolder(plat::programFolder()));
         if (!f.endsWith(QDir::separator()))
             f += QDir::separator();
         return f;

@@ -1,7 +1,8 @@
 #include "UCsvToFdbConverter.h"
 
 #include "DobrunUtils.h"
-#include "FbBulkInsert.h"
+#include "ImportTable.h"
+#include "RegularFile.h"
 #include "dbfFdbConverter.h"
 
 #include "Cp1252.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 
 namespace dobrun {
 
@@ -99,6 +101,33 @@ QString ValidateCsvSettings(TCsvWizardInput& in)
     return {};
 }
 
+TCsvEncoding DetectCsvEncoding(const QByteArray& head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return TCsvEncoding::Utf8;
+    bool ascii = true;
+    qsizetype i = 0;
+    const qsizetype n = head.size();
+    while (i < n) {
+        const auto c = quint8(head[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        ascii = false;
+        const int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (more < 0)
+            return TCsvEncoding::Cp1252;
+        if (i + more >= n)
+            break; // a sequence cut by the end of the sample
+        for (int k = 1; k <= more; ++k)
+            if ((quint8(head[i + k]) & 0xC0) != 0x80)
+                return TCsvEncoding::Cp1252;
+        i += 1 + more;
+    }
+    return ascii ? TCsvEncoding::Cp1252 : TCsvEncoding::Utf8;
+}
+
 // ---- Converter ----------------------------------------------------------------------------
 
 TCSVToFDBConverter::TCSVToFDBConverter(QSqlDatabase db)
@@ -119,6 +148,14 @@ void TCSVToFDBConverter::SetTableName(const QString& name)
 void TCSVToFDBConverter::SetFileName(const QString& path)
 {
     FileName = path;
+    Encoding = TCsvEncoding::Cp1252;
+    try {
+        QFile f;
+        OpenRegularFile(f, path);
+        Encoding = DetectCsvEncoding(f.read(256 * 1024));
+    } catch (const EDbError&) {
+        // Opening it for the import reports the problem.
+    }
     SetTableName(QFileInfo(path).completeBaseName());
     if (!startsWithLetter(TableName))
         SetTableName(u'T' + TableName);
@@ -127,12 +164,16 @@ void TCSVToFDBConverter::SetFileName(const QString& path)
 void TCSVToFDBConverter::OpenFile()
 {
     CloseFile();
-    file_.setFileName(FileName);
-    if (!file_.open(QIODevice::ReadOnly)) {
-        const QString e = file_.errorString();
-        throw EDbError(QStringLiteral("%1: %2").arg(FileName, e));
-    }
+    OpenRegularFile(file_, FileName);
     LineNumber = 0;
+    skipByteOrderMark();
+}
+
+void TCSVToFDBConverter::skipByteOrderMark()
+{
+    physicalLine_ = 1;
+    if (Encoding == TCsvEncoding::Utf8 && file_.peek(3) == "\xEF\xBB\xBF")
+        file_.read(3);
 }
 
 void TCSVToFDBConverter::CloseFile()
@@ -150,6 +191,7 @@ void TCSVToFDBConverter::Rewind()
     file_.seek(0);
     buffer_.clear();
     pos_ = 0;
+    skipByteOrderMark();
 }
 
 bool TCSVToFDBConverter::fillBuffer()
@@ -173,7 +215,34 @@ bool TCSVToFDBConverter::ReadLine(QString& line)
     ++LineNumber;
     QByteArray bytes;
     bool inQuotes = false;
+    qint64 quoteLine = 0;
+    const qint64 startLine = physicalLine_;
     const int quote = QuoteChar ? plat::unicodeToCp1252(QuoteChar->unicode()) : -1;
+    const auto decode = [&] {
+        if (Encoding == TCsvEncoding::Cp1252) {
+            line = plat::fromCp1252(bytes);
+            return;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        line = utf8(bytes);
+        if (utf8.hasError())
+            throw EDbError(QStringLiteral("A linha %1 não é texto UTF-8 válido (experimente a codificação "
+                                          "Windows-1252)")
+                               .arg(startLine));
+    };
+    const auto append = [&](const char* from, qsizetype n) {
+        if (bytes.size() + n > kMaxCsvRecordBytes) {
+            if (inQuotes)
+                throw EDbError(QStringLiteral("O texto entre aspas aberto na linha %1 não se fecha: passa do "
+                                              "limite de %2 bytes por linha")
+                                   .arg(quoteLine)
+                                   .arg(kMaxCsvRecordBytes));
+            throw EDbError(QStringLiteral("A linha %1 passa do limite de %2 bytes por linha")
+                               .arg(startLine)
+                               .arg(kMaxCsvRecordBytes));
+        }
+        bytes.append(from, n);
+    };
     while (fillBuffer()) {
         const char* data = buffer_.constData();
         const qsizetype n = buffer_.size();
@@ -182,11 +251,15 @@ bool TCSVToFDBConverter::ReadLine(QString& line)
             const char c = data[pos_];
             if (int((unsigned char)c) == quote) {
                 inQuotes = !inQuotes;
-            } else if (!inQuotes && (c == '\r' || c == '\n')) {
-                bytes.append(data + start, pos_ - start);
+                quoteLine = physicalLine_;
+            } else if (c == '\n') {
+                ++physicalLine_;
+            }
+            if (!inQuotes && (c == '\r' || c == '\n')) {
+                append(data + start, pos_ - start);
                 ++pos_;
                 if (c == '\n') {
-                    line = plat::fromCp1252(bytes);
+                    decode();
                     return true;
                 }
                 start = pos_;
@@ -194,9 +267,9 @@ bool TCSVToFDBConverter::ReadLine(QString& line)
             }
             ++pos_;
         }
-        bytes.append(data + start, pos_ - start);
+        append(data + start, pos_ - start);
     }
-    line = plat::fromCp1252(bytes);
+    decode();
     return !bytes.isEmpty();
 }
 
@@ -248,9 +321,12 @@ QStringList TCSVToFDBConverter::SplitLine(const QString& line) const
 
 int TCSVToFDBConverter::CountLines() const
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    try {
+        OpenRegularFile(f, FileName);
+    } catch (const EDbError&) {
         return 0;
+    }
     int lines = 0;
     char last = '\n';
     bool pendingCr = false;
@@ -380,12 +456,18 @@ bool TCSVToFDBConverter::Execute()
             CloseFile();
             return false;
         }
+        // The same columns under the work table's name.
+        const QString columns = create.mid(QStringLiteral("CREATE TABLE ").size() + TableName.size());
+        std::unique_ptr<TImportTable> table;
         try {
-            ReplaceTable(db_, TableName, exists, create);
+            table = std::make_unique<TImportTable>(
+                db_, TableName, exists, [&](const QString& name) { return QStringLiteral("CREATE TABLE ") + name + columns; },
+                ColumnCount);
         } catch (const EDbError&) {
             throw EDbError(createFailureText(names));
         }
-        InsertRows();
+        InsertRows(*table);
+        table->Commit();
     } catch (...) {
         CloseFile();
         throw;
@@ -394,31 +476,26 @@ bool TCSVToFDBConverter::Execute()
     return true;
 }
 
-void TCSVToFDBConverter::InsertRows()
+void TCSVToFDBConverter::InsertRows(TImportTable& table)
 {
-    QStringList marks;
-    for (int i = 0; i < ColumnCount; ++i)
-        marks << QStringLiteral("?");
-    TFbBulkInsert ins(db_, QStringLiteral("INSERT INTO ") + TableName + QStringLiteral(" VALUES (\r\n")
-                               + marks.join(u',') + u')');
+    const qint64 size = qMax<qint64>(1, file_.size());
     QString line;
-    while (!AtEnd()) {
-        try {
-            ReadLine(line);
-            const QStringList fields = SplitLine(line);
-            bool allEmpty = true;
-            for (int i = 0; i < ColumnCount && i < fields.size() && allEmpty; ++i)
-                allEmpty = fields[i].isEmpty();
-            if (allEmpty)
-                continue;
-            ins.Insert(fields);
-        } catch (const EDbError&) {
-            // Rows before the failing line are kept.
-            ins.Commit();
-            throw;
+    for (int n = 0; !AtEnd(); ++n) {
+        if (n % 4096 == 0) {
+            if (OnProgress)
+                OnProgress(int((file_.pos() - buffer_.size() + pos_) * 1000 / size), 1000);
+            if (Aborted && Aborted())
+                throw EDbError(QStringLiteral("Importação abortada"));
         }
+        ReadLine(line);
+        const QStringList fields = SplitLine(line);
+        bool allEmpty = true;
+        for (int i = 0; i < ColumnCount && i < fields.size() && allEmpty; ++i)
+            allEmpty = fields[i].isEmpty();
+        if (allEmpty)
+            continue;
+        table.Insert(fields);
     }
-    ins.Commit();
 }
 
 TCSVToFDBConverter::TPreview TCSVToFDBConverter::FillPreview(int limit)

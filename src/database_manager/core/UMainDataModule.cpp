@@ -136,8 +136,10 @@ TConnectionSettings TMainDataModule::ReadSettings() const
     s.user = ini_.ReadString(kSection, QStringLiteral("user"), QStringLiteral("SYSDBA"));
     if (ini_.ValueExists(kSection, QStringLiteral("password"))) {
         bool ok = false;
-        s.password = plat::DataProtector(userFolder_).unprotect(
-            ini_.ReadString(kSection, QStringLiteral("password")), &ok);
+        const QString stored = ini_.ReadString(kSection, QStringLiteral("password"));
+        s.password = plat::DataProtector(userFolder_).unprotect(stored, &ok);
+        if (!ok)
+            s.unopenedPassword = stored;
     } else {
         s.password = DefaultPassword();
     }
@@ -149,7 +151,10 @@ void TMainDataModule::WriteSettings(const TConnectionSettings& s)
 {
     ini_.WriteString(kSection, QStringLiteral("database"), s.database);
     ini_.WriteString(kSection, QStringLiteral("user"), s.user);
-    ini_.WriteString(kSection, QStringLiteral("password"), plat::DataProtector(userFolder_).protect(s.password));
+    ini_.WriteString(kSection, QStringLiteral("password"),
+                     s.password.isEmpty() && !s.unopenedPassword.isEmpty()
+                         ? s.unopenedPassword
+                         : plat::DataProtector(userFolder_).protect(s.password));
     ini_.WriteBool(kSection, QStringLiteral("embbeded"), s.embedded);
 }
 

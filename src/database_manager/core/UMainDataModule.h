@@ -24,6 +24,10 @@ struct TConnectionSettings {
     QString user;
     QString password; // clear text inside the program
     bool embedded = true;
+    // The stored protected password when it could not be opened (the key
+    // is missing or damaged); written back unchanged while no new password
+    // is given, so a failed read never erases it.
+    QString unopenedPassword;
 };
 
 // One column as the catalogue describes it.

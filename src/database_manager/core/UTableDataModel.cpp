@@ -21,33 +21,94 @@ void TTableDataModel::Clear()
     open_ = false;
     table_.clear();
     record_ = QSqlRecord();
-    comparable_.clear();
+    columns_.clear();
     rows_.clear();
     endResetModel();
 }
 
+void TTableDataModel::readColumns(const QSqlDatabase& db)
+{
+    columns_.clear();
+    if (!db.driverName().startsWith(QStringLiteral("QIBASE")))
+        return;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS RF "
+                                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                  "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION")))
+        throw EDbError(q.lastError().text());
+    q.bindValue(0, table_);
+    if (!q.exec())
+        throw EDbError(q.lastError().text());
+    while (q.next()) {
+        const int type = q.value(0).toInt();
+        const int scale = q.value(1).toInt();
+        Column c;
+        // 7, 8, 16: SMALLINT, INTEGER, BIGINT; 26: the 128-bit integer of
+        // newer servers. 35 and 13: TIMESTAMP and TIME.
+        if ((type == 7 || type == 8 || type == 16 || type == 26) && scale < 0) {
+            c.kind = Kind::Decimal;
+            c.castType = QStringLiteral("NUMERIC(%1,%2)").arg(type == 26 ? 38 : 18).arg(-scale);
+        } else if (type == 35 || type == 13) {
+            c.kind = Kind::Moment;
+        }
+        columns_.push_back(c);
+    }
+}
+
 void TTableDataModel::Load(const QSqlDatabase& db, const QString& tableName)
 {
+    table_ = tableName;
+    readColumns(db);
+    // The column names come with SELECT *; the catalogue gives their kinds
+    // in the same order.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName) + QStringLiteral(" WHERE 1 = 0")))
+        throw EDbError(probe.lastError().text());
+    const QSqlRecord names = probe.record();
+    probe.finish();
+    if (int(columns_.size()) != names.count())
+        columns_.assign(names.count(), Column());
+
+    QStringList select, extra;
+    for (int c = 0; c < names.count(); ++c) {
+        const QString col = QuoteIdentifier(names.fieldName(c));
+        switch (columns_[c].kind) {
+        case Kind::Decimal:
+            select << QStringLiteral("CAST(%1 AS VARCHAR(64)) AS %1").arg(col);
+            break;
+        case Kind::Moment:
+            select << col;
+            extra << QStringLiteral("CAST(%1 AS VARCHAR(32))").arg(col);
+            break;
+        default:
+            select << col;
+        }
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName)))
+    if (!q.exec(QStringLiteral("SELECT ") + (select + extra).join(u',') + QStringLiteral(" FROM ") +
+                QuoteIdentifier(tableName)))
         throw EDbError(q.lastError().text());
     beginResetModel();
-    table_ = tableName;
     record_ = q.record();
-    comparable_.assign(record_.count(), true);
-    for (int c = 0; c < record_.count(); ++c) {
-        const int t = record_.field(c).metaType().id();
-        // Blobs cannot be compared with "=".
-        comparable_[c] = t != QMetaType::QByteArray;
-    }
+    while (record_.count() > names.count())
+        record_.remove(record_.count() - 1);
+    for (int c = 0; c < record_.count(); ++c)
+        if (columns_[c].kind == Kind::Plain && record_.field(c).metaType().id() == QMetaType::QByteArray)
+            columns_[c].kind = Kind::Blob;
     rows_.clear();
     while (q.next()) {
         Row r;
         r.original.resize(record_.count());
-        for (int c = 0; c < record_.count(); ++c)
+        r.exact.resize(record_.count());
+        int k = record_.count();
+        for (int c = 0; c < record_.count(); ++c) {
             r.original[c] = q.value(c);
+            if (columns_[c].kind == Kind::Moment)
+                r.exact[c] = q.value(k++).toString();
+        }
         r.current = r.original;
         rows_.push_back(std::move(r));
     }
@@ -114,7 +175,8 @@ bool TTableDataModel::setData(const QModelIndex& index, const QVariant& value, i
     QVariant v = value;
     // An emptied cell of a non-text column is no value at all.
     const int t = record_.field(index.column()).metaType().id();
-    if (v.typeId() == QMetaType::QString && v.toString().isEmpty() && t != QMetaType::QString)
+    const bool text = t == QMetaType::QString && columns_[index.column()].kind != Kind::Decimal;
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty() && !text)
         v = QVariant(record_.field(index.column()).metaType());
     if (r.current[index.column()] == v && r.current[index.column()].isNull() == v.isNull())
         return true;
@@ -212,17 +274,30 @@ void TTableDataModel::RevertRow(int row)
     emit headerDataChanged(Qt::Vertical, row, row);
 }
 
+// The placeholder a value of the column is written through: a decimal
+// goes over as text, which the server converts exactly.
+QString TTableDataModel::valueMark(int column) const
+{
+    const Column& c = columns_[column];
+    if (c.kind == Kind::Decimal)
+        return QStringLiteral("CAST(CAST(? AS VARCHAR(64)) AS %1)").arg(c.castType);
+    return QStringLiteral("?");
+}
+
 QString TTableDataModel::whereClause(const Row& r, QVariantList& binds) const
 {
     QStringList parts;
     for (int c = 0; c < record_.count(); ++c) {
-        if (!comparable_[c])
+        if (columns_[c].kind == Kind::Blob)
             continue;
         const QString col = QuoteIdentifier(record_.fieldName(c));
         if (r.original[c].isNull()) {
             parts << col + QStringLiteral(" IS NULL");
+        } else if (columns_[c].kind == Kind::Moment && !r.exact[c].isEmpty()) {
+            parts << QStringLiteral("CAST(%1 AS VARCHAR(32)) = ?").arg(col);
+            binds << r.exact[c];
         } else {
-            parts << col + QStringLiteral(" = ?");
+            parts << col + QStringLiteral(" = ") + valueMark(c);
             binds << r.original[c];
         }
     }
@@ -239,18 +314,24 @@ void TTableDataModel::applyRow(const QSqlDatabase& db, Row& r)
         QStringList cols, marks;
         for (int c = 0; c < record_.count(); ++c) {
             cols << QuoteIdentifier(record_.fieldName(c));
-            marks << QStringLiteral("?");
+            marks << valueMark(c);
             binds << r.current[c];
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u','));
         break;
     }
     case Op::Update: {
+        // Only what the user changed is written: a value left alone keeps
+        // every digit the database holds, whatever the driver can carry.
         QStringList sets;
         for (int c = 0; c < record_.count(); ++c) {
-            sets << QuoteIdentifier(record_.fieldName(c)) + QStringLiteral(" = ?");
+            if (r.current[c] == r.original[c] && r.current[c].isNull() == r.original[c].isNull())
+                continue;
+            sets << QuoteIdentifier(record_.fieldName(c)) + QStringLiteral(" = ") + valueMark(c);
             binds << r.current[c];
         }
+        if (sets.isEmpty())
+            return;
         sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(u','));
         sql += whereClause(r, binds);
         break;
@@ -293,6 +374,13 @@ std::vector<TTableDataModel::Failure> TTableDataModel::Apply(const QSqlDatabase&
             applyRow(db, r);
             gone[i] = r.op == Op::Delete;
             r.error.clear();
+            // A changed moment now holds what the driver wrote, which its
+            // typed value locates exactly.
+            r.exact.resize(record_.count());
+            for (int c = 0; c < record_.count(); ++c)
+                if (r.original.size() != r.current.size() || r.current[c] != r.original[c] ||
+                    r.current[c].isNull() != r.original[c].isNull())
+                    r.exact[c].clear();
             r.original = r.current;
             r.op = Op::None;
         } catch (const EDbError& e) {

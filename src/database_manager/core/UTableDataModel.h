@@ -4,6 +4,12 @@
 // applied. Rows are located by all of the values they had when read (the
 // tables of this program usually have no key); each applied row commits on
 // its own, and a row the database refuses stays pending with its error.
+//
+// Scaled integers (NUMERIC, DECIMAL) are read, written and located as the
+// database's own decimal text: the driver passes them through a double,
+// which shows binary noise and cannot find or store an 18-digit value.
+// TIMESTAMP and TIME keep their 1/10000 s, which the driver's date types
+// drop, as text used only to locate the row.
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
@@ -57,20 +63,35 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
 private:
+    enum class Kind {
+        Plain,
+        Blob,    // cannot be compared with "="
+        Decimal, // scaled integer held as exact text
+        Moment,  // TIMESTAMP or TIME: typed value plus exact text
+    };
+    struct Column {
+        Kind kind = Kind::Plain;
+        QString castType; // Decimal: the exact type a text converts to
+    };
     struct Row {
         QVector<QVariant> original;
         QVector<QVariant> current;
+        // Moment columns: the value as the database wrote it, while the
+        // typed value is still the one read.
+        QVector<QString> exact;
         Op op = Op::None;
         QString error;
     };
 
+    void readColumns(const QSqlDatabase& db);
+    QString valueMark(int column) const;
     QString whereClause(const Row& r, QVariantList& binds) const;
     void applyRow(const QSqlDatabase& db, Row& r);
 
     bool open_ = false;
     QString table_;
     QSqlRecord record_;
-    std::vector<bool> comparable_; // columns usable to locate a row
+    std::vector<Column> columns_;
     std::vector<Row> rows_;
 };
 

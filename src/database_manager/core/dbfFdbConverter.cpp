@@ -1,7 +1,7 @@
 #include "dbfFdbConverter.h"
 
 #include "DobrunUtils.h"
-#include "FbBulkInsert.h"
+#include "ImportTable.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -31,7 +31,11 @@ public:
     {
         if (role != Qt::DisplayRole || !i.isValid())
             return {};
-        return r_.Value(i.row(), i.column());
+        if (i.row() != row_) {
+            values_ = r_.DisplayRecord(i.row());
+            row_ = i.row();
+        }
+        return values_.value(i.column());
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override
     {
@@ -44,6 +48,8 @@ public:
 
 private:
     const TDbfReader& r_;
+    mutable int row_ = -1;
+    mutable QStringList values_;
 };
 
 bool readsAsInteger(const QString& s)
@@ -138,10 +144,14 @@ QString TDbfFdbConverter::BuildCreateTableSql(const QString& name, const std::ve
     const QStringList names = ColumnNames(fields);
     QString sql = QStringLiteral("create table ") + name + QStringLiteral("(\r\n\t");
     for (size_t i = 0; i < fields.size(); ++i) {
-        // Only character fields have a size of their own.
+        // Only character fields have a size of their own; memos hold texts
+        // of any length.
         const int n = fields[i].type == 'C' ? fields[i].width + 2 : 0;
         sql += u'\t' + names[int(i)];
-        sql += n < 3 ? QStringLiteral(" varchar(200) ") : QStringLiteral(" varchar(%1) ").arg(n);
+        if (fields[i].IsMemo())
+            sql += QStringLiteral(" blob sub_type text ");
+        else
+            sql += n < 3 ? QStringLiteral(" varchar(200) ") : QStringLiteral(" varchar(%1) ").arg(n);
         if (i + 1 < fields.size())
             sql += QStringLiteral(",\r\n\t");
     }
@@ -158,15 +168,6 @@ bool DatabaseTableExists(const QSqlDatabase& db, const QString& name)
     return q.next();
 }
 
-void ReplaceTable(QSqlDatabase db, const QString& name, bool exists, const QString& createSql)
-{
-    RunInTransaction(db, [&](QSqlQuery& q) {
-        if (exists && !q.exec(QStringLiteral("DROP TABLE ") + name))
-            return q.lastError().text();
-        return q.exec(createSql) ? QString() : q.lastError().text();
-    });
-}
-
 bool TDbfFdbConverter::ImportFile(const QString& path)
 {
     model_.reset();
@@ -181,31 +182,27 @@ bool TDbfFdbConverter::ImportFile(const QString& path)
     const bool exists = DatabaseTableExists(db_, tableName_);
     if (exists && !(ConfirmReplace && ConfirmReplace(tableName_)))
         return false;
-    ReplaceTable(db_, tableName_, exists, create);
-
-    QStringList marks;
-    for (size_t i = 0; i < fields.size(); ++i)
-        marks << QStringLiteral("?");
-    TFbBulkInsert ins(db_, QStringLiteral("insert into ") + tableName_ + QStringLiteral(" values ( ")
-                               + marks.join(u',') + u')');
+    TImportTable table(db_, tableName_, exists,
+                       [&](const QString& name) { return BuildCreateTableSql(name, fields); }, int(fields.size()));
     QStringList values;
     for (int rec = 0; rec < dbf_->RecordCount(); ++rec) {
-        if (dbf_->IsDeleted(rec))
+        if (Aborted && Aborted())
+            throw EDbError(QStringLiteral("Importação abortada"));
+        dbf_->ReadRecord(rec);
+        if (dbf_->IsDeleted())
             continue;
         values.clear();
         for (int f = 0; f < int(fields.size()); ++f)
-            values << dbf_->Value(rec, f);
+            values << dbf_->Value(f);
         try {
-            ins.Insert(values);
-        } catch (const EDbError&) {
-            // The records before the failing one are kept.
-            ins.Commit();
-            throw;
+            table.Insert(values);
+        } catch (const EDbError& e) {
+            throw EDbError(QStringLiteral("Registro %1: %2").arg(rec + 1).arg(e.message()));
         }
         if (OnRecord)
             OnRecord(rec);
     }
-    ins.Commit();
+    table.Commit();
     return true;
 }
 

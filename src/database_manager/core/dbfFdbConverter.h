@@ -1,7 +1,9 @@
 #pragma once
 
 // Copies a dBASE table into a new table of the connected database: one text
-// column per DBF field, one row per record that is not deleted.
+// column per DBF field (memos as text blobs), one row per record that is
+// not deleted. All or nothing: a table it replaces stays as it was until
+// every record is in.
 
 #include "DbfReader.h"
 
@@ -37,9 +39,11 @@ public:
     std::function<bool(const QString& table)> ConfirmReplace;
     // After each record written (0-based record number).
     std::function<void(int record)> OnRecord;
+    // Asked before each record; true stops the import (EDbError).
+    std::function<bool()> Aborted;
 
     // The whole import; false when the user kept an existing table.
-    // Failures raise EDbError; rows written before a failure stay.
+    // Failures raise EDbError and leave the database as it was.
     bool ImportFile(const QString& path);
 
 private:
@@ -52,10 +56,5 @@ private:
 // Whether the database has a table of this name (as stored: upper case for
 // names created without quotes).
 bool DatabaseTableExists(const QSqlDatabase& db, const QString& name);
-
-// Replaces `name` by the new table: drops the old one (when it exists) and
-// creates the new in one transaction, so a refused CREATE leaves the old
-// table in place.
-void ReplaceTable(QSqlDatabase db, const QString& name, bool exists, const QString& createSql);
 
 } // namespace dobrun

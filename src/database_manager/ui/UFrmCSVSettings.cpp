@@ -77,6 +77,9 @@ TFrmCSVSettings::TFrmCSVSettings(TfrmProgress& progress, QWidget* parent)
     cboDelimiter->addItems({QString(), QStringLiteral("\""), QStringLiteral("'")});
     cboDelimiter->lineEdit()->setMaxLength(1);
     cboDelimiter->setFixedWidth(60);
+    cboEncoding = new QComboBox;
+    cboEncoding->addItem(QStringLiteral("Windows-1252 (ANSI)"));
+    cboEncoding->addItem(QStringLiteral("UTF-8"));
     chbTrimFields = new QCheckBox(QStringLiteral("Retirar espaços em branco dos campos"));
 
     optNonFixedWidth = new QRadioButton(QStringLiteral("Campos com caractere separador"));
@@ -160,6 +163,10 @@ TFrmCSVSettings::TFrmCSVSettings(TfrmProgress& progress, QWidget* parent)
     form->addWidget(ledtTableName, 0, 1);
     form->addWidget(lblDelim, 1, 0);
     form->addWidget(cboDelimiter, 1, 1, Qt::AlignLeft);
+    auto* lblEncoding = new QLabel(QStringLiteral("Codificação do arquivo:"));
+    lblEncoding->setBuddy(cboEncoding);
+    form->addWidget(lblEncoding, 2, 0);
+    form->addWidget(cboEncoding, 2, 1, Qt::AlignLeft);
     opt->addLayout(form);
     opt->addWidget(chbTrimFields);
 
@@ -235,6 +242,14 @@ TFrmCSVSettings::TFrmCSVSettings(TfrmProgress& progress, QWidget* parent)
     connect(cboDelimiter, &QComboBox::currentTextChanged, this, schedule);
     connect(cboSeparator, &QComboBox::currentTextChanged, this, schedule);
     connect(chbTrimFields, &QCheckBox::toggled, this, schedule);
+    // Another encoding changes the sample text as well as the preview.
+    connect(cboEncoding, &QComboBox::currentIndexChanged, this, [this] {
+        if (!PreviewReady || !converter_)
+            return;
+        converter_->Encoding = GetEncoding();
+        SetSampleLine(converter_->SampleText(30));
+        SchedulePreview();
+    });
     for (QRadioButton* b : {optNonFixedWidth, optFixedWidth, optSepTab, optSepSpace, optSepOther,
                             rdbFirstLineNames, rdbManualNames})
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
@@ -324,6 +339,16 @@ void TFrmCSVSettings::SetSeparator(QChar c)
     }
 }
 
+void TFrmCSVSettings::SetEncoding(TCsvEncoding e)
+{
+    cboEncoding->setCurrentIndex(e == TCsvEncoding::Utf8 ? 1 : 0);
+}
+
+TCsvEncoding TFrmCSVSettings::GetEncoding() const
+{
+    return cboEncoding->currentIndex() == 1 ? TCsvEncoding::Utf8 : TCsvEncoding::Cp1252;
+}
+
 void TFrmCSVSettings::SetFirstLineNames(bool v)
 {
     (v ? rdbFirstLineNames : rdbManualNames)->setChecked(true);
@@ -399,6 +424,7 @@ void TFrmCSVSettings::ResetSettings()
     SetFilePath(QString());
     ledtTableName->clear();
     cboDelimiter->setCurrentText(QStringLiteral("\""));
+    cboEncoding->setCurrentIndex(0);
     chbTrimFields->setChecked(true);
     optNonFixedWidth->setChecked(true);
     optSepOther->setChecked(true);
@@ -527,6 +553,7 @@ void TFrmCSVSettings::LoadSettings()
         return;
     converter_->TableName = GetTableName();
     converter_->QuoteChar = GetQuoteChar();
+    converter_->Encoding = GetEncoding();
     converter_->FirstLineNames = GetFirstLineNames();
     converter_->FixedWidth = GetFixedWidth();
     converter_->Separator = GetSeparator();
@@ -592,6 +619,7 @@ int TFrmCSVSettings::ShowSettings(TCSVToFDBConverter& c)
     SetColumnWidths(c.ColumnWidths);
     SetTableName(c.TableName);
     SetQuoteChar(c.QuoteChar);
+    SetEncoding(c.Encoding);
     SetFirstLineNames(c.FirstLineNames);
     SetSeparator(c.Separator);
     SetFilePath(c.FileName);

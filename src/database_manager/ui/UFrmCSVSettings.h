@@ -36,6 +36,7 @@ public:
     QLabel* lblFilePath;
     QLineEdit* ledtTableName;
     QComboBox* cboDelimiter;
+    QComboBox* cboEncoding; // the file's character encoding
     QCheckBox* chbTrimFields;
     QRadioButton* optNonFixedWidth;
     QRadioButton* optSepTab;
@@ -71,6 +72,7 @@ public:
     void SetTableName(const QString& name);
     void SetQuoteChar(std::optional<QChar> c);
     void SetSeparator(QChar c);
+    void SetEncoding(TCsvEncoding e);
     void SetFirstLineNames(bool v);
     void SetTrimFields(bool v);
     void SetFixedWidth(bool v);
@@ -82,6 +84,7 @@ public:
     QString GetTableName();
     std::optional<QChar> GetQuoteChar() const;
     QChar GetSeparator() const;
+    TCsvEncoding GetEncoding() const;
     bool GetFixedWidth() const;
     bool GetFirstLineNames() const;
     bool GetTrimFields() const;

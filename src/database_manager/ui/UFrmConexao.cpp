@@ -3,6 +3,8 @@
 #include "DobrunUtils.h"
 #include "UMainDataModule.h"
 
+#include "MessageBox.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dobrun {
@@ -101,8 +104,25 @@ void TfrmConexao::FormCreate()
     edtBanco->setText(s.database);
     edtUser->setText(s.user);
     edtSenha->setText(s.password);
+    unopenedPassword_ = s.unopenedPassword;
     chbEmbeddedDriver->setChecked(s.embedded);
     edtBancoChange();
+}
+
+void TfrmConexao::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (unopenedPassword_.isEmpty() || unopenedTold_)
+        return;
+    unopenedTold_ = true;
+    // After the window is up, so the box stands over it.
+    QTimer::singleShot(0, this, [] {
+        plat::messageBoxHandler().show(
+            QStringLiteral("Não foi possível ler a senha protegida de \"dobrun.ini\": a chave de proteção está "
+                           "ausente ou danificada. A senha gravada será mantida; informe-a novamente para "
+                           "substituí-la."),
+            QString(), plat::MB_OK | plat::MB_ICONWARNING);
+    });
 }
 
 void TfrmConexao::edtBancoChange()
@@ -149,7 +169,10 @@ void TfrmConexao::btnNovoBancoClick()
 void TfrmConexao::btnOKClick()
 {
     try {
-        dm_.WriteSettings({edtBanco->text(), edtUser->text(), edtSenha->text(), chbEmbeddedDriver->isChecked()});
+        dm_.WriteSettings({edtBanco->text(), edtUser->text(), edtSenha->text(), chbEmbeddedDriver->isChecked(),
+                           unopenedPassword_});
+        if (!edtSenha->text().isEmpty())
+            unopenedPassword_.clear(); // replaced by the one typed
     } catch (const std::exception& e) {
         ShowError(ErrorBoxText(QString::fromUtf8(e.what())));
     }

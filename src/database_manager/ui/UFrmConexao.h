@@ -38,8 +38,13 @@ public:
     void btnNovoBancoClick();
     void btnOKClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TMainDataModule& dm_;
+    QString unopenedPassword_; // see TConnectionSettings
+    bool unopenedTold_ = false;
 };
 
 } // namespace dobrun

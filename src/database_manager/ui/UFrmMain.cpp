@@ -1,6 +1,7 @@
 #include "UFrmMain.h"
 
 #include "DobrunUtils.h"
+#include "ImportTable.h"
 #include "UCsvToFdbConverter.h"
 #include "UFrmAddEditTable.h"
 #include "UFrmCSVSettings.h"
@@ -27,6 +28,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
+
+#include <optional>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -460,6 +463,8 @@ void TFrmMain::btnConectarClick()
         guarded([this] {
             dm_.Open();
             btnConectar->setText(QStringLiteral("&Desconectar"));
+            // An import cut off by a crash or a kill is finished or undone.
+            RecoverInterruptedImports(dm_.Database());
             refillTables();
             BindTableGrid(true);
         });
@@ -556,6 +561,28 @@ bool confirmReplace(const QString& table)
         QStringLiteral("A tabela \"%1\" já existe.\r\nDeseja substituí-la? Os dados atuais serão perdidos.").arg(table));
 }
 
+// The progress window while an import runs: it alone takes input, so that
+// "Abortar" works and nothing else starts meanwhile.
+class TImportProgress {
+public:
+    TImportProgress(TfrmProgress& w, const QString& caption, const QString& message, int maximum)
+        : w_(w)
+    {
+        w_.setWindowModality(Qt::ApplicationModal);
+        w_.StartProgress(caption, message, maximum);
+    }
+    ~TImportProgress()
+    {
+        w_.hide();
+        w_.setWindowModality(Qt::NonModal);
+    }
+    void Step(int position, int maximum) { w_.StepProgress(position, maximum); }
+    bool Aborted() const { return w_.Aborted; }
+
+private:
+    TfrmProgress& w_;
+};
+
 } // namespace
 
 void TFrmMain::runImport(const QString& filter, const std::function<void(const QString&)>& import)
@@ -582,12 +609,20 @@ void TFrmMain::tbtnImportarCSVClick()
         conv.ConfirmReplace = confirmReplace;
         conv.SetFileName(file);
         while (frmCSVSettings->ShowSettings(conv) == QDialog::Accepted) {
+            std::optional<TImportProgress> progress;
+            progress.emplace(*frmProgress, QStringLiteral("Importar CSV"),
+                             QStringLiteral("Importando as linhas do arquivo..."), 1000);
+            conv.OnProgress = [&](int pos, int max) { progress->Step(pos, max); };
+            conv.Aborted = [&] { return progress->Aborted(); };
             try {
-                if (conv.Execute()) {
+                const bool done = conv.Execute();
+                progress.reset();
+                if (done) {
                     ShowInfo(QStringLiteral("Importação concluída com sucesso."));
                     break;
                 }
             } catch (const std::exception& e) {
+                progress.reset();
                 ShowError(ErrorBoxText(QString::fromUtf8(e.what())) + QStringLiteral("\r\nCSVLineNum=")
                           + QString::number(conv.LineNumber));
             }
@@ -600,19 +635,28 @@ void TFrmMain::tbtnImportarDBFClick()
     runImport(QStringLiteral("Arquivos DBF (*.dbf *.DBF)"), [this](const QString& file) {
         TDbfFdbConverter conv(dm_.Database());
         conv.ConfirmReplace = confirmReplace;
+        std::optional<TImportProgress> progress;
         // The grid follows the record being written.
-        conv.OnRecord = [this, &conv](int rec) {
+        conv.OnRecord = [this, &conv, &progress](int rec) {
             if (DBGridTable->model() != conv.GetDbf())
                 DBGridTable->setModel(conv.GetDbf());
             if (rec % 200 == 0) {
                 DBGridTable->selectRow(rec);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                if (!progress)
+                    progress.emplace(*frmProgress, QStringLiteral("Importar DBF"),
+                                     QStringLiteral("Importando os registros do arquivo..."),
+                                     conv.GetDbf()->rowCount());
+                progress->Step(rec, conv.GetDbf()->rowCount());
             }
         };
+        conv.Aborted = [&progress] { return progress && progress->Aborted(); };
         try {
-            if (conv.ImportFile(file))
+            const bool done = conv.ImportFile(file);
+            progress.reset();
+            if (done)
                 ShowInfo(QStringLiteral("Importação concluída com sucesso."));
         } catch (const std::exception& e) {
+            progress.reset();
             ShowError(ErrorBoxText(QString::fromUtf8(e.what())));
         }
         DBGridTable->setModel(nullptr);

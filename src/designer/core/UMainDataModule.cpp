@@ -9,9 +9,12 @@
 #include "UUIHandler.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QInputEvent>
 #include <QMouseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -49,6 +52,10 @@ TMainDataModule::TMainDataModule(TSettings* settings, TDesignerUi* ui, QObject* 
     connectActions();
     FAlive = true;
     SetNeedsState(kInitialNeedsState);
+    // The design surface asks for the modifiers of the last key or click
+    // (Alt-drag and friends), wherever in the program that input went.
+    if (FBuild == TDataModuleBuild::Designer && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 TMainDataModule::~TMainDataModule()
@@ -282,6 +289,23 @@ int TMainDataModule::readInt(const char* section, const char* key, int def) cons
 double TMainDataModule::readFloat(const char* section, const char* key, double def) const
 {
     return readSetting(section, key, def, &TSettings::ReadFloat);
+}
+
+QString TMainDataModule::LastLabelFolder() const
+{
+    QStringList candidates;
+    if (FLabel && !FLabel->FileName.isEmpty())
+        candidates << FLabel->FileName;
+    if (FSettings) {
+        FSettings->LoadRecentFiles();
+        candidates << FSettings->RecentFiles;
+    }
+    for (const QString& file : candidates) {
+        const QFileInfo info(file);
+        if (info.absoluteDir().exists())
+            return info.absolutePath();
+    }
+    return QDir::homePath();
 }
 
 void TMainDataModule::rememberRecentFile(const QString& path)

@@ -48,6 +48,10 @@ enum class TPasteOrigin { Shortcut, Pointer };
 enum class TDrawingOrder { BringToFront, BringUp, SendDown, SendToBack };
 
 enum class TPrintKind { Printer, Preview, EPL2, ZPL2, PPLA };
+// How a print command ended: it ran to its end, was left at its settings
+// or page-range window, was stopped by the progress window's abort button,
+// or failed.
+enum class TPrintOutcome { Printed, Cancelled, Aborted, Failed };
 
 // The engine's shift state of Qt's modifier keys and held mouse buttons.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
@@ -116,6 +120,9 @@ public:
     std::vector<TContextMenuEntry> ContextMenuEntries(const TBasicObject* object) const;
     // Resident size of the process in bytes; 0 when it cannot be read.
     static qint64 GetWorkingSetSize();
+    // Where the file dialogs start: the folder of the open label's file,
+    // else of the label opened or saved last, else the user's home.
+    QString LastLabelFolder() const;
 
     // ---- what the module holds
     TGLabel* Label() const { return FLabel.get(); }
@@ -192,6 +199,9 @@ public:
     // The failure's message when the print failed (its box was shown);
     // nothing when it ran, was cancelled or could not start.
     std::optional<QString> PrintLabel(TPrintKind kind);
+    // How the last print command that ended went; a print started from
+    // the preview of another does not replace the outer one's outcome.
+    TPrintOutcome LastPrintOutcome() const { return FLastPrintOutcome; }
     void CheckPictures();
     bool Printing() const { return (FState & anPrinting) != 0; }
 
@@ -221,9 +231,10 @@ private:
     void reportPrintFailure(const QString& failure);
     // The print pattern: the failure's message when the run failed.
     // `onRan` runs after a run that was not cancelled, while the target
-    // still exists.
+    // still exists. `outcome` tells how the run ended.
     std::optional<QString> runPrint(std::unique_ptr<TBaseDedicatePrint> target, bool countPrint,
-                                    const std::function<void(TBaseDedicatePrint& target)>& onRan);
+                                    const std::function<void(TBaseDedicatePrint& target)>& onRan,
+                                    TPrintOutcome& outcome);
 
     TDataModuleBuild FBuild;
     TSettings* FSettings;
@@ -235,6 +246,7 @@ private:
     TShiftState FShiftState = 0;
     bool FModified = false;
     bool FAlive = false; // false while creating and destroying
+    TPrintOutcome FLastPrintOutcome = TPrintOutcome::Printed;
 
     TFileStreamer* FStreamer;
     TScripting* FScripting;

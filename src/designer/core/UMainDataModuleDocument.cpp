@@ -4,6 +4,7 @@
 #include "UMainDataModule.h"
 
 #include "UFileStreamer.h"
+#include "UFuncs.h"
 #include "ULabel.h"
 #include "ULabelFile.h"
 #include "UResultsetMan.h"
@@ -20,7 +21,7 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString failureText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString failureText(const std::exception& e) { return UserMessage(e); }
 } // namespace
 
 void TMainDataModule::createDocument()
@@ -93,7 +94,8 @@ void TMainDataModule::NewFile()
     surface->SetGrid(grid);
     GetRedoUndoSteps().SetMaxSteps(readInt(kSectionMain, kKeyMaxUndoSteps, 15));
 
-    SetNeedsState(WithBits(WithBits(FState, anNoLabel, false), anLabelOpen, true));
+    // The grid bit outlives a close: it is set from this label's grid.
+    SetNeedsState(WithBits(WithBits(WithBits(FState, anNoLabel, false), anLabelOpen, true), anGridOn, grid.Enabled));
     FUi->ShowEditor(*surface);
     if (TResultSetManager* m = FLabel->Manager())
         m->SetBuilder(std::make_unique<TSqlBuilder>());
@@ -149,8 +151,8 @@ bool TMainDataModule::OpenLabelFile(const QString& path)
     saveSnapshot();
     surface->PaintingLocked = false;
     surface->ResizeView();
-    if (surface->GridEnabled())
-        setBits(anGridOn, true);
+    // Both ways: a close keeps the bit of the label before.
+    setBits(anGridOn, surface->GridEnabled());
     // The compiler connects by itself and keeps no per-user state.
     if (compilerBuild())
         return true;

@@ -148,6 +148,8 @@ void TMainDataModule::AlignToGrid()
     for (int i = 0; i < sel.Count(); ++i)
         if (TBasicObject* o = sel.GetItem(i))
             o->SetBounds(SnapRectToGrid(o->Bounds(), s->GridX(), s->GridY()));
+    // It moves and resizes objects: one step the user can undo.
+    saveSnapshot();
     s->Repaint();
     FModified = true;
 }
@@ -231,10 +233,9 @@ void TMainDataModule::ObjPaste(TPasteOrigin origin)
         double minY = std::numeric_limits<double>::max();
         for (int i = 0; i < s->Clipboard().Count(); ++i) {
             TBasicObject* source = s->Clipboard().GetItem(i);
-            TBasicObject* o = body.CreateObject(source->ClassName(), false, 0, 0, false);
+            TBasicObject* o = body.AddCopyOf(*source);
             if (!o)
                 continue;
-            o->AssignFrom(*source);
             sel.Add(o);
             if (s->GridEnabled())
                 o->SetBounds(SnapRectToGrid(o->Bounds(), s->GridX(), s->GridY()));

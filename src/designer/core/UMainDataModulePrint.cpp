@@ -5,6 +5,7 @@
 #include "UMainDataModule.h"
 
 #include "UEPLDedicatePrint.h"
+#include "UFuncs.h"
 #include "UFrmPrintPreviewDialog.h"
 #include "ULabel.h"
 #include "UPPLADedicatePrint.h"
@@ -45,7 +46,8 @@ private:
 } // namespace
 
 std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePrint> target, bool countPrint,
-                                                const std::function<void(TBaseDedicatePrint& target)>& onRan)
+                                                const std::function<void(TBaseDedicatePrint& target)>& onRan,
+                                                TPrintOutcome& outcome)
 {
     FPrintManager->Finish();
     // Whatever the designer's settings file says, a compiler run writes
@@ -65,6 +67,7 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
 
     QString failure;
     bool failed = false;
+    int ran = 0;
     try {
         if (countPrint && FSettings) {
             // Saving writes the whole section: count on top of what is stored.
@@ -72,13 +75,13 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
             FSettings->IncReportCounter(FLabel->Page().GetLabelWidth(), FLabel->Page().GetLabelHeight());
             FSettings->SaveReport();
         }
-        const int ran = FConnection.Connected() ? FPrintManager->Print(*FLabel, std::move(target))
+        ran = FConnection.Connected() ? FPrintManager->Print(*FLabel, std::move(target))
                                                 : FPrintManager->PrintStatic(*FLabel, std::move(target));
         if (ran && onRan)
             onRan(*raw);
     } catch (const std::exception& e) {
         failed = true;
-        failure = QString::fromUtf8(e.what());
+        failure = UserMessage(e);
     } catch (...) {
         failed = true;
     }
@@ -89,6 +92,14 @@ std::optional<QString> TMainDataModule::runPrint(std::unique_ptr<TBaseDedicatePr
         FPrintManager->SetSettingsReader(std::move(designerReader));
     setBits(anPrinting, false);
     repaint();
+    if (failed)
+        outcome = TPrintOutcome::Failed;
+    else if (!ran)
+        outcome = TPrintOutcome::Cancelled;
+    else if (progress.AbortRequested())
+        outcome = TPrintOutcome::Aborted;
+    else
+        outcome = TPrintOutcome::Printed;
     if (failed)
         return failure;
     return std::nullopt;
@@ -132,22 +143,28 @@ std::optional<QString> TMainDataModule::PrintLabel(TPrintKind kind)
     // The compiler's preview is modal and waits for the user: it comes
     // once the progress window is gone and the print has ended.
     bool previewAfterRun = false;
-    std::optional<QString> failure =
-        runPrint(std::move(target), kind == TPrintKind::Printer, [this, preview, &previewAfterRun](TBaseDedicatePrint&) {
+    TPrintOutcome outcome = TPrintOutcome::Printed;
+    std::optional<QString> failure = runPrint(
+        std::move(target), kind == TPrintKind::Printer,
+        [this, preview, &previewAfterRun](TBaseDedicatePrint&) {
             if (!preview)
                 return;
             if (compilerBuild())
                 previewAfterRun = true;
             else
                 FUi->ShowPreview();
-        });
+        },
+        outcome);
     if (previewAfterRun) {
         try {
             FUi->ShowPreview();
         } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+            failure = UserMessage(e);
+            outcome = TPrintOutcome::Failed;
         }
     }
+    // Set after the preview: a print run from its buttons has ended by now.
+    FLastPrintOutcome = outcome;
     if (!failure)
         return std::nullopt;
     // A failed preview leaves no half-built pages behind.
@@ -166,12 +183,16 @@ void TMainDataModule::CheckPictures()
         return;
     auto target = std::make_unique<TPictureCheckPrint>();
     target->CheckLoading = advanced;
-    const std::optional<QString> failure = runPrint(std::move(target), false, [this](TBaseDedicatePrint& t) {
-        QStringList lines = static_cast<TPictureCheckPrint&>(t).Messages();
-        if (lines.isEmpty())
-            lines << QStringLiteral("< Nenhum problema! >");
-        FUi->ShowPictureCheckResult(lines);
-    });
+    TPrintOutcome outcome = TPrintOutcome::Printed;
+    const std::optional<QString> failure = runPrint(
+        std::move(target), false,
+        [this](TBaseDedicatePrint& t) {
+            QStringList lines = static_cast<TPictureCheckPrint&>(t).Messages();
+            if (lines.isEmpty())
+                lines << QStringLiteral("< Nenhum problema! >");
+            FUi->ShowPictureCheckResult(lines);
+        },
+        outcome);
     if (failure)
         reportPrintFailure(*failure);
 }

@@ -2,8 +2,6 @@
 
 #include "USqlConnection.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 void TQueryResultSet::Close()
@@ -19,30 +17,14 @@ void TQueryResultSet::Close()
 void TQueryResultSet::Open(TSqlConnection& connection, const QString& sql)
 {
     Close();
-    if (!connection.Connected())
-        throw EDatabaseError(QStringLiteral("Não há conexão com o banco de dados."));
-    QSqlQuery q(connection.Database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text());
-    const QSqlRecord rec = q.record();
+    TSqlConnection::TQueryRows result = connection.RunLabelQuery(sql);
     QStringList fields;
-    for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i);
-    std::vector<QVariant> values;
-    int rows = 0;
-    const int cols = int(fields.size());
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c)
-            values.push_back(q.value(c));
-        ++rows;
-    }
-    if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+    for (int i = 0; i < result.Record.count(); ++i)
+        fields << result.Record.fieldName(i);
     FFields = std::move(fields);
-    FRecord = rec;
-    FValues = std::move(values);
-    FRows = rows;
+    FRecord = std::move(result.Record);
+    FValues = std::move(result.Values);
+    FRows = result.Rows;
     FOpen = true;
 }
 

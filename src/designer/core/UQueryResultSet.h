@@ -15,8 +15,9 @@ class TSqlConnection;
 
 class TQueryResultSet {
 public:
-    // Runs the text on the open connection and keeps all rows; raises
-    // EDatabaseError with the driver's message. A failed open leaves the
+    // Runs the query on the open connection and keeps all rows; raises
+    // EDatabaseError with the driver's message, EStatementRefused for a
+    // statement that is no query (nothing ran). A failed open leaves the
     // set closed.
     void Open(TSqlConnection& connection, const QString& sql);
     void Close();

@@ -32,8 +32,7 @@ void initialize()
     ProgramValues& v = values();
     v.screenDpi = GetScreenDpi();
     v.programFolder = plat::programFolder();
-    // Without trailing "/" for the first-run test, as the folder itself is
-    // what must be absent.
+    // The per-user folder gets the seed files it lacks.
     QString user = plat::userDataHome() + u'/' + QLatin1String(kProductTitle);
     plat::copyDataFolderOnFirstRun(user, plat::seedFolder(v.programFolder));
     v.userDataFolder = user + u'/';

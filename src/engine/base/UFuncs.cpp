@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QIODevice>
 #include <QPainter>
 #include <QStandardPaths>
@@ -699,3 +700,43 @@ void DrawTextInRect(const QString& text, QPainter& canvas, const TRect& rect, TR
     }
     canvas.restore();
 }
+
+QString UserMessage(const QString& message)
+{
+    static const struct {
+        QRegularExpression from;
+        QString to;
+    } rules[] = {
+        {QRegularExpression(QStringLiteral("^Invalid input string$")),
+         QStringLiteral("O valor não pode ser representado neste tipo de código de barras.")},
+        {QRegularExpression(QStringLiteral("^'(.*)' is not a valid floating point value$"),
+                            QRegularExpression::DotMatchesEverythingOption),
+         QStringLiteral("\"\\1\" não é um número válido.")},
+        {QRegularExpression(QStringLiteral("^'(.*)' is not a valid integer value$"),
+                            QRegularExpression::DotMatchesEverythingOption),
+         QStringLiteral("\"\\1\" não é um número inteiro válido.")},
+        {QRegularExpression(QStringLiteral("^'(.*)' is not a valid boolean value$"),
+                            QRegularExpression::DotMatchesEverythingOption),
+         QStringLiteral("\"\\1\" não é um valor lógico válido (True ou False).")},
+        {QRegularExpression(QStringLiteral("^'(.*)' is not a valid date and time$"),
+                            QRegularExpression::DotMatchesEverythingOption),
+         QStringLiteral("\"\\1\" não é uma data e hora válidas.")},
+        {QRegularExpression(QStringLiteral("^Invalid property element: $")),
+         QStringLiteral("Falta uma propriedade obrigatória de um objeto no arquivo de etiqueta.")},
+        {QRegularExpression(QStringLiteral("^Invalid property element: (.*)$"),
+                            QRegularExpression::DotMatchesEverythingOption),
+         QStringLiteral("O arquivo de etiqueta tem um valor de propriedade inválido: \"\\1\".")},
+        {QRegularExpression(QStringLiteral("^Bitmap image is not valid$")),
+         QStringLiteral("A imagem não é válida ou está danificada.")},
+    };
+    for (const auto& r : rules) {
+        const QRegularExpressionMatch m = r.from.match(message);
+        if (!m.hasMatch())
+            continue;
+        QString out = r.to;
+        return out.replace(QStringLiteral("\\1"), m.captured(1));
+    }
+    return message;
+}
+
+QString UserMessage(const std::exception& e) { return UserMessage(QString::fromUtf8(e.what())); }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 
 class QIODevice;
 class QPainter;
@@ -93,6 +94,14 @@ int RoundUpToMultiple(int v, int n);
 void ColorToHsv(uint32_t color, double& hue, double& saturation, double& value);
 // An object's identity as upper-case hex without leading zeros.
 QString ObjectIdText(const void* object);
+
+// A failure's message as a user reads it. A few messages keep the
+// platform's English words inside the engine, where callers and stored
+// behaviour know them (the conversion errors of a damaged file, the
+// barcode engine's refusal of a value); shown to a user they read in
+// Portuguese. Every other message comes back unchanged.
+QString UserMessage(const QString& message);
+QString UserMessage(const std::exception& e);
 
 // The delimited list form: items joined by `delimiter`; an item holding a
 // blank, a control character, the delimiter or the quote is quoted with

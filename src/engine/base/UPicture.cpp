@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,24 @@ const char* readerFormat(TGraphicType type)
     }
 }
 
+const char kTooManyPixels[] = "A imagem tem pontos demais para ser usada em uma etiqueta.";
+
+// Why a file could not be opened or read, as a user reads it.
+std::string whyNot(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return "o arquivo não existe.";
+    case EACCES:
+    case EPERM:
+        return "permissão negada.";
+    case EISDIR:
+        return "o caminho é uma pasta.";
+    default:
+        return "erro " + std::to_string(err) + " do sistema.";
+    }
+}
+
 // Reads a whole regular file. Opened without blocking, so a FIFO never
 // hangs the print, and checked on the open descriptor, so the file cannot
 // be swapped for a device between the check and the read.
@@ -36,16 +55,17 @@ QByteArray readRegularFile(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        throw EInvalidGraphic("Cannot open file \"" + path.toStdString() + "\". " + std::strerror(errno));
+        throw EInvalidGraphic("Não foi possível abrir o arquivo de imagem \"" + path.toStdString() + "\": " + whyNot(errno));
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw EInvalidGraphic("Not a regular file: " + path.toStdString());
+        throw EInvalidGraphic("O caminho da imagem não é um arquivo comum: \"" + path.toStdString() + "\".");
     if (st.st_size > TPicture::kMaxFileBytes)
-        throw EInvalidGraphic("Picture file too large: " + path.toStdString());
+        throw EInvalidGraphic("O arquivo de imagem \"" + path.toStdString() + "\" excede o tamanho máximo de " +
+                              std::to_string(TPicture::kMaxFileBytes / (1024 * 1024)) + " MiB.");
     QByteArray bytes;
     bytes.resize(qsizetype(st.st_size));
     qsizetype got = 0;
@@ -54,7 +74,7 @@ QByteArray readRegularFile(const QString& path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EInvalidGraphic("Cannot read file \"" + path.toStdString() + "\". " + std::strerror(errno));
+            throw EInvalidGraphic("Não foi possível ler o arquivo de imagem \"" + path.toStdString() + "\": " + whyNot(errno));
         if (n == 0)
             break;
         got += n;
@@ -106,12 +126,12 @@ QImage TPicture::decode(const QByteArray& bytes, TGraphicType type)
     reader.setAllocationLimit(kAllocationLimitMb);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
-        throw EInvalidGraphic("Picture dimensions too large");
+        throw EInvalidGraphic(kTooManyPixels);
     QImage image = reader.read();
     if (image.isNull())
-        throw EInvalidGraphic("Bitmap image is not valid");
+        throw EInvalidGraphic("A imagem não é válida ou está danificada.");
     if (qint64(image.width()) * image.height() > kMaxPixels)
-        throw EInvalidGraphic("Picture dimensions too large");
+        throw EInvalidGraphic(kTooManyPixels);
     return image;
 }
 
@@ -130,7 +150,7 @@ void TPicture::LoadFromFile(const QString& path)
 {
     const TGraphicType type = TypeForExtension(QFileInfo(path).suffix());
     if (type == TGraphicType::gtNone)
-        throw EInvalidGraphic("Unknown picture file extension (." + QFileInfo(path).suffix().toStdString() + ")");
+        throw EInvalidGraphic("Tipo de arquivo de imagem desconhecido (." + QFileInfo(path).suffix().toStdString() + ").");
     const QByteArray bytes = readRegularFile(path);
     QImage image = decode(bytes, type);
     FType = type;

@@ -14,14 +14,39 @@ std::string toU8(const QString& s)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
-QString text(pugi::xml_node node)
+namespace {
+
+QString joinedText(pugi::xml_node node, qsizetype maxChars)
 {
+    // A UTF-16 unit takes at least one and at most three bytes of UTF-8
+    // (a pair four), so the byte count decides most texts before anything
+    // is copied: a hostile text is refused without building it.
+    size_t bytes = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_cdata || c.type() == pugi::node_pcdata)
+            bytes += std::char_traits<char>::length(c.value());
+    const auto tooLong = [&] {
+        return ETextTooLong("Um texto do arquivo de etiqueta (elemento \"" + std::string(node.name()) +
+                            "\") excede o limite de " + std::to_string(maxChars) + " caracteres.");
+    };
+    if (maxChars >= 0 && bytes > size_t(maxChars) * 3)
+        throw tooLong();
     std::string all;
+    all.reserve(bytes);
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_cdata || c.type() == pugi::node_pcdata)
             all += c.value();
-    return QString::fromUtf8(all.data(), static_cast<qsizetype>(all.size()));
+    QString out = QString::fromUtf8(all.data(), static_cast<qsizetype>(all.size()));
+    if (maxChars >= 0 && out.size() > maxChars)
+        throw tooLong();
+    return out;
 }
+
+} // namespace
+
+QString text(pugi::xml_node node) { return joinedText(node, kMaxTextChars); }
+
+QString longText(pugi::xml_node node) { return joinedText(node, -1); }
 
 void setCData(pugi::xml_node node, const QString& value)
 {

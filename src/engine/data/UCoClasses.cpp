@@ -326,16 +326,9 @@ void TRptConnections::Apply(int index) const
     SqlConnection->GetDriverFunc = c.driver->GetDriverFunc;
     SqlConnection->LibraryName = c.driver->LibraryName;
     SqlConnection->VendorLib = c.driver->VendorLib;
-    QStringList params = c.BuildParams();
-    for (QString& line : params) {
-        if (!line.startsWith(u"Database="))
-            continue;
-        const QString value = asciiLower(line.mid(9));
-        if (value == u"local" || value == u"local.gdb")
-            line = QStringLiteral("Database=") + LocalDatabasePath();
-        break;
-    }
-    SqlConnection->Params = params;
+    // "local" stays as written: it is resolved for whoever connects.
+    SqlConnection->Params = c.BuildParams();
+    SqlConnection->ResolveLocalDatabase = true;
     if (SqlDataSet)
         SqlDataSet->SchemaName = c.SchemaName;
 }

@@ -7,8 +7,6 @@
 #include "UXmlUtils.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -401,22 +399,11 @@ bool TResultSetManager::Open()
     if (!query_ || !query_->Connection || !query_->Connection->Connected())
         throw EDatabaseError(QStringLiteral("Não há conexão com o banco de dados."));
 
-    QSqlQuery q(query_->Connection->Database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text());
-    LoadFieldNames(q.record());
-
     // All rows of this query, so that any record is reachable at once.
-    values_.clear();
-    rows_ = 0;
-    while (q.next()) {
-        for (int c = 0; c < cols_; ++c)
-            values_.push_back(q.value(c));
-        ++rows_;
-    }
-    if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+    TSqlConnection::TQueryRows result = query_->Connection->RunLabelQuery(sql);
+    LoadFieldNames(result.Record);
+    values_ = std::move(result.Values);
+    rows_ = result.Rows;
     RefreshClientData();
     open_ = true;
     return true;
@@ -436,6 +423,7 @@ void TResultSetManager::LoadFieldNames(const QSqlRecord& record)
 {
     fieldNames_.clear();
     fieldIndex_.clear();
+    exactIndex_.clear();
     cols_ = record.count();
     for (int i = 0; i < cols_; ++i) {
         fieldNames_ << record.fieldName(i);
@@ -444,6 +432,11 @@ void TResultSetManager::LoadFieldNames(const QSqlRecord& record)
         if (!fieldIndex_.contains(key))
             fieldIndex_.insert(key, i);
     }
+    // Exact spellings of first columns only: a later column whose name
+    // differs from an earlier one in case alone must not win.
+    for (int i = 0; i < cols_; ++i)
+        if (fieldIndex_.value(fold(fieldNames_[i])) == i)
+            exactIndex_.insert(fieldNames_[i], i);
     totalColumns_.clear();
     for (int t = 0; t < totals_.Count(); ++t)
         totalColumns_.push_back(fieldIndex_.value(totals_.GetItem(t)->FieldName, -1));
@@ -467,19 +460,27 @@ void TResultSetManager::RefreshClientData()
 
 int TResultSetManager::FindField(const QString& name) const
 {
+    if (const auto it = exactIndex_.constFind(name); it != exactIndex_.cend())
+        return it.value();
     return fieldIndex_.value(fold(name), -1);
+}
+
+const QVariant& TResultSetManager::valueRef(int column) const
+{
+    static const QVariant none;
+    if (column < 0 || column >= cols_ || Eof())
+        return none;
+    return values_[static_cast<size_t>(cur_) * static_cast<size_t>(cols_) + static_cast<size_t>(column)];
 }
 
 QVariant TResultSetManager::Value(int column) const
 {
-    if (column < 0 || column >= cols_ || Eof())
-        return {};
-    return values_[static_cast<size_t>(cur_) * static_cast<size_t>(cols_) + static_cast<size_t>(column)];
+    return valueRef(column);
 }
 
 QString TResultSetManager::FieldEditText(int column) const
 {
-    const QVariant v = Value(column);
+    const QVariant& v = valueRef(column);
     if (v.isNull())
         return {};
     const TRegionalSettings& rs = scripting().Regional();
@@ -736,6 +737,7 @@ void TResultSetManager::ReadXml(pugi::xml_node root)
                                           "informe-a novamente para substituí-la."),
                            QString(), plat::MB_ICONWARNING);
         conn->Params = params;
+        conn->ResolveLocalDatabase = true;
         query_->SchemaName = xmlu::text(c.child("schema-name"));
     }
     structure_->ReadXml(db);

@@ -145,6 +145,9 @@ private:
     TFieldsTotalizers totals_;
     QStringList fieldNames_;
     QHash<QString, int> fieldIndex_; // folded name -> first column
+    // The same for names as the query spells them, which is how labels
+    // mostly ask: found without folding the asked name first.
+    QHash<QString, int> exactIndex_;
     // The label's protected connection password when this user's key could
     // not open it; written back unchanged instead of an empty one.
     QString unopenedPassword_;
@@ -158,6 +161,7 @@ private:
 
     // The client data: all rows of the last open, row after row.
     std::vector<QVariant> values_;
+    const QVariant& valueRef(int column) const;
     int cols_ = 0;
     int rows_ = 0;
     int cur_ = 0;

@@ -1,6 +1,7 @@
 #include "USqlConnection.h"
 
 #include "FirebirdEmbedded.h"
+#include "UCoClasses.h"
 
 #include <QSqlError>
 
@@ -123,6 +124,17 @@ void TSqlConnection::SetParamValue(const QString& key, const QString& value)
     Params << key + QLatin1Char('=') + value;
 }
 
+QString TSqlConnection::ConnectDatabaseName() const
+{
+    const QString database = ParamValue(QStringLiteral("Database"));
+    if (ResolveLocalDatabase) {
+        const QString lower = database.toLower();
+        if (lower == u"local" || lower == u"local.gdb")
+            return LocalDatabasePath();
+    }
+    return database;
+}
+
 void TSqlConnection::Open()
 {
     Close();
@@ -132,7 +144,7 @@ void TSqlConnection::Open()
     if (!QSqlDatabase::isDriverAvailable(qt))
         throw EDatabaseError(QStringLiteral("O driver %1 não está instalado.").arg(qt));
 
-    const QString database = ParamValue(QStringLiteral("Database"));
+    const QString database = ConnectDatabaseName();
     QString user = ParamValue(QStringLiteral("User_Name"));
     const QString password = ParamValue(QStringLiteral("Password"));
     QString options;

@@ -7,16 +7,25 @@
 // code.
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <stdexcept>
+#include <vector>
 
 // A failure of the database layer, carrying the message shown to the user.
 class EDatabaseError : public std::runtime_error {
 public:
     explicit EDatabaseError(const QString& message);
     QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// A statement that was not run because it is no query that returns rows.
+class EStatementRefused : public EDatabaseError {
+public:
+    explicit EStatementRefused(const QString& message);
 };
 
 enum class TSqlDialect { Firebird, SQLite, PostgreSQL, Other };
@@ -35,6 +44,12 @@ public:
     // Parameter lines, each name=value ("Database", "User_Name", "Password"
     // and the driver's further keys).
     QStringList Params;
+    // Whether a "Database" of "local" or "local.gdb" (in any letter case)
+    // stands for this user's local database when connecting. The value
+    // itself stays as given, so a label saved with it opens each user's
+    // own database. A command line names its database exactly and clears
+    // this.
+    bool ResolveLocalDatabase = true;
 
     // Connects (closing first when connected); raises EDatabaseError with
     // the driver's message on failure.
@@ -42,9 +57,28 @@ public:
     void Close();
     bool Connected() const;
 
+    // Every row of a label's query, row after row.
+    struct TQueryRows {
+        QSqlRecord Record;
+        std::vector<QVariant> Values;
+        int Rows = 0;
+    };
+    // Runs a label's query and returns all its rows. The database is asked
+    // what the statement is before it runs: anything that is not a query
+    // returning rows raises EStatementRefused with nothing executed (a
+    // selectable stored procedure is a query). Where the database cannot
+    // tell whether a query writes, it runs in a read-only transaction that
+    // is rolled back. A failing query raises EDatabaseError with the
+    // driver's message.
+    TQueryRows RunLabelQuery(const QString& sql);
+
     // The open Qt connection; invalid while not connected.
     QSqlDatabase Database() const;
     TSqlDialect Dialect() const;
+
+    // The database the connection opens: "Database" with the local names
+    // resolved as ResolveLocalDatabase says.
+    QString ConnectDatabaseName() const;
 
     // The value of the first parameter line named `key` (exact case).
     QString ParamValue(const QString& key) const;

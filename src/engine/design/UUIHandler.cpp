@@ -545,8 +545,13 @@ void TUIHandler::ImageDragDrop(const TPaletteDrag* source, int x, int y)
     TBasicObject* o = body.CreateObject(source->ClassName, true, v.X, v.Y, true);
     if (!o)
         return;
-    if (auto* field = dynamic_cast<TFieldObject*>(o))
+    if (auto* field = dynamic_cast<TFieldObject*>(o)) {
         field->SetFieldName(source->Caption);
+        // Wide enough to read which field it is, within the label.
+        const double room = body.GetLabelWidth() - field->GetX();
+        const double wanted = std::max(field->GetWidth(), field->TextWidthMm());
+        field->SetWidth(room > field->GetWidth() ? std::min(wanted, room) : field->GetWidth());
+    }
     Repaint();
     FUndoSteps->SaveStep(body);
 }

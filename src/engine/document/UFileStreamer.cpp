@@ -40,9 +40,51 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-std::string zlibMessage(const z_stream& s, int code)
+// What a user reads when the compressed stream cannot be inflated; the
+// library's own texts are English and name its internals.
+std::string inflateMessage(int code)
 {
-    return s.msg ? std::string(s.msg) : std::string(zError(code));
+    switch (code) {
+    case Z_BUF_ERROR:
+        return "O arquivo de etiqueta está incompleto: os dados compactados terminam antes do fim.";
+    case Z_MEM_ERROR:
+        return "Memória insuficiente para abrir o arquivo de etiqueta.";
+    default:
+        return "O arquivo não é um arquivo de etiqueta ou está danificado: os dados compactados são inválidos.";
+    }
+}
+
+// The parser's failure as a user reads it.
+std::string parseMessage(const pugi::xml_parse_result& res)
+{
+    const char* what = "o XML não é válido";
+    switch (res.status) {
+    case pugi::status_out_of_memory:
+        return "Memória insuficiente para abrir o arquivo de etiqueta.";
+    case pugi::status_unrecognized_tag:
+    case pugi::status_bad_start_element:
+    case pugi::status_bad_end_element:
+        what = "há um elemento malformado";
+        break;
+    case pugi::status_end_element_mismatch:
+        what = "os elementos não se fecham na ordem em que se abrem";
+        break;
+    case pugi::status_bad_attribute:
+        what = "há um atributo malformado";
+        break;
+    case pugi::status_bad_cdata:
+    case pugi::status_bad_pcdata:
+    case pugi::status_bad_comment:
+        what = "há um texto malformado";
+        break;
+    case pugi::status_no_document_element:
+        what = "não há elemento raiz";
+        break;
+    default:
+        break;
+    }
+    return std::string("O arquivo de etiqueta está danificado: ") + what + " (posição " + std::to_string(res.offset) +
+           ").";
 }
 
 bool startsWith(std::string_view text, size_t at, std::string_view prefix)
@@ -88,7 +130,14 @@ void checkXmlShape(std::string_view x)
             i = next;
         } else if (startsWith(x, i, "<![CDATA[")) {
             countNode();
-            i = skipPast(i + 9, "]]>");
+            // The texts of a label are CDATA sections, one byte a
+            // character: one longer than any text may be is refused here,
+            // before the document is converted and built around it.
+            const size_t close = x.find("]]>", i + 9);
+            if (close != std::string_view::npos && close - (i + 9) > size_t(xmlu::kMaxTextChars))
+                throw EFileStreamerError("Um texto do arquivo de etiqueta excede o limite de " +
+                                         std::to_string(xmlu::kMaxTextChars) + " caracteres.");
+            i = close == std::string_view::npos ? x.size() : close + 3;
         } else if (startsWith(x, i, "<!--")) {
             i = skipPast(i + 4, "-->");
         } else if (startsWith(x, i, "<?")) {
@@ -139,7 +188,7 @@ QByteArray DeflateLabelData(const QByteArray& data)
                              reinterpret_cast<const Bytef*>(data.constData()), static_cast<uLong>(data.size()),
                              Z_DEFAULT_COMPRESSION);
     if (rc != Z_OK)
-        throw EFileStreamerError(zError(rc));
+        throw EFileStreamerError("Memória insuficiente para compactar o arquivo de etiqueta.");
     out.resize(static_cast<qsizetype>(size));
     return out;
 }
@@ -149,7 +198,7 @@ QByteArray InflateLabelData(const QByteArray& data, qint64 maxSize)
     z_stream s{};
     int rc = inflateInit(&s);
     if (rc != Z_OK)
-        throw EFileStreamerError(zError(rc));
+        throw EFileStreamerError(inflateMessage(Z_MEM_ERROR));
     QByteArray out;
     qint64 cap = std::min<qint64>(maxSize, std::max<qint64>(64 * 1024, qint64(data.size()) * 6));
     out.resize(static_cast<qsizetype>(cap));
@@ -170,17 +219,23 @@ QByteArray InflateLabelData(const QByteArray& data, qint64 maxSize)
         const uInt before = s.avail_out;
         rc = inflate(&s, Z_NO_FLUSH);
         produced += before - s.avail_out;
-        if (rc == Z_STREAM_END)
+        if (rc == Z_STREAM_END) {
+            // A label file is one stream and nothing else; bytes after it
+            // are damage or something appended, never part of the label.
+            if (s.avail_in != 0) {
+                inflateEnd(&s);
+                throw EFileStreamerError("O arquivo de etiqueta está danificado: há dados após o fim do "
+                                         "conteúdo compactado.");
+            }
             break;
+        }
         if (rc == Z_OK)
             continue;
         // Z_BUF_ERROR with room left means the input ended early.
         if (rc == Z_BUF_ERROR && s.avail_out == 0)
             continue;
-        const std::string msg = rc == Z_BUF_ERROR ? std::string("unexpected end of compressed data")
-                                                  : zlibMessage(s, rc);
         inflateEnd(&s);
-        throw EFileStreamerError(msg);
+        throw EFileStreamerError(inflateMessage(rc));
     }
     inflateEnd(&s);
     out.resize(static_cast<qsizetype>(produced));
@@ -249,7 +304,8 @@ void TFileStreamer::LoadFromFile()
     if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
         throw EFileStreamerError(kPathError);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFileStreamerError(f.errorString().toStdString());
+        throw EFileStreamerError(("Não foi possível abrir o arquivo de etiqueta \"" + FileName +
+                                  "\": verifique se ele pode ser lido por este usuário.").toStdString());
     // Compressed data is never larger than the XML it holds (beyond a few
     // bytes), so this bounds the read as the inflate bound does.
     if (f.size() > MaxXmlSize)
@@ -257,7 +313,7 @@ void TFileStreamer::LoadFromFile()
                                  std::to_string(MaxXmlSize / (1024 * 1024)) + " MiB de XML.");
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EFileStreamerError(f.errorString().toStdString());
+        throw EFileStreamerError(("Não foi possível ler o arquivo de etiqueta \"" + FileName + "\".").toStdString());
     LoadFromBytes(bytes);
 }
 
@@ -281,7 +337,7 @@ void TFileStreamer::LoadFromBytes(const QByteArray& fileBytes)
     const pugi::xml_parse_result res =
         parsed->load_buffer_inplace(utf8->data(), utf8->size(), options, pugi::encoding_utf8);
     if (!res)
-        throw EFileStreamerError(std::string(res.description()) + " (offset " + std::to_string(res.offset) + ")");
+        throw EFileStreamerError(parseMessage(res));
     const pugi::xml_node top = parsed->document_element();
     int elements = 0;
     for (pugi::xml_node c = parsed->first_child(); c; c = c.next_sibling())

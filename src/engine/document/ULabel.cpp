@@ -338,21 +338,29 @@ TBasicObject* TLabelBody::CreateObject(const QString& className, bool fromView, 
     return added;
 }
 
+TBasicObject* TLabelBody::AddCopyOf(TBasicObject& source)
+{
+    const TObjectClass* cls = FindObjectClass(source.ClassName());
+    if (!cls || !cls->Create || !source.CanCreate(*this, false))
+        return nullptr;
+    std::unique_ptr<TBasicObject> copy = cls->Create(*this);
+    if (!copy || !copy->CanCreate(*this, false))
+        return nullptr;
+    copy->StyleOnly = false;
+    copy->AssignFrom(source);
+    // Observers (the object list) read the name and kind as they are now.
+    TBasicObject* added = Add(std::move(copy));
+    DesignerCallbacks().SetModified(true);
+    return added;
+}
+
 void TLabelBody::Assign(TLabelBody* source)
 {
     if (!source)
         return;
     Clear();
-    for (int i = 0; i < source->Count(); ++i) {
-        TBasicObject* src = source->GetObject(i);
-        if (!src->CanCreate(*this, false))
-            continue;
-        TBasicObject* copy = CreateObject(src->ClassName(), false, 0, 0, false);
-        if (!copy)
-            continue;
-        copy->StyleOnly = false;
-        copy->AssignFrom(*src);
-    }
+    for (int i = 0; i < source->Count(); ++i)
+        AddCopyOf(*source->GetObject(i));
 }
 
 double TLabelBody::GetLabelWidth() const { return FDocument->Page().GetLabelWidth(); }

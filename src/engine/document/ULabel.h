@@ -215,6 +215,10 @@ public:
     // Creates an object by class name; nullptr when the class is unknown or
     // refuses. A from-view position is in view millimetres.
     TBasicObject* CreateObject(const QString& className, bool fromView, double x, double y, bool loading);
+    // A copy of `source` (its class and content) added at the end, and
+    // announced to the observers only once its content is in; nullptr when
+    // the class is unknown or refuses.
+    TBasicObject* AddCopyOf(TBasicObject& source);
     // Makes this body an independent copy of `source`.
     void Assign(TLabelBody* source);
 

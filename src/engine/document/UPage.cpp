@@ -63,6 +63,37 @@ double TPage::GetLabelHeight() const
     return (GetUsableHeight() - (down - 1) * GetSpacingVert()) / down;
 }
 
+void TPage::CheckBounds() const
+{
+    const auto length = [](double v, const char* what, double min) {
+        // Written so that a value that is no number fails too.
+        if (!(v >= min && v <= kMaxPageSize))
+            throw EPageError(QStringLiteral("%1 (%2 mm) está fora dos limites aceitos: de %3 a %4 mm.")
+                                 .arg(QString::fromUtf8(what), QString::number(v, 'g', 10), QString::number(min),
+                                      QString::number(kMaxPageSize))
+                                 .toStdString());
+    };
+    const auto count = [](int32_t v, const char* what) {
+        if (v < kMinLabelCount || v > kMaxLabelCount)
+            throw EPageError(QStringLiteral("%1 (%2) está fora dos limites aceitos: de %3 a %4.")
+                                 .arg(QString::fromUtf8(what))
+                                 .arg(v)
+                                 .arg(kMinLabelCount)
+                                 .arg(kMaxLabelCount)
+                                 .toStdString());
+    };
+    length(Width, "A largura da página", kMinPageSize);
+    length(Height, "A altura da página", kMinPageSize);
+    length(Margins.Left, "A margem esquerda", kMinPageGap);
+    length(Margins.Right, "A margem direita", kMinPageGap);
+    length(Margins.Top, "A margem do topo", kMinPageGap);
+    length(Margins.Bottom, "A margem da base", kMinPageGap);
+    length(SpacingHorz, "O espaçamento horizontal", kMinPageGap);
+    length(SpacingVert, "O espaçamento vertical", kMinPageGap);
+    count(LabelsAcross, "O número de etiquetas na horizontal");
+    count(LabelsDown, "O número de etiquetas na vertical");
+}
+
 pugi::xml_node TPage::WriteXml(pugi::xml_node parent)
 {
     pugi::xml_node e = parent.append_child("page");
@@ -103,5 +134,8 @@ void TPage::ReadXml(pugi::xml_node parent)
         p.Margins.Top = xmlu::attrFloat(m, "margin-top", 0.0);
         p.Margins.Bottom = xmlu::attrFloat(m, "margin-bottom", 0.0);
     }
+    // A page no dialog could have made is refused as a whole: its sizes
+    // decide every bitmap and loop of a print.
+    p.CheckBounds();
     Assign(&p);
 }

@@ -7,6 +7,23 @@
 #include <QString>
 
 #include <cstdint>
+#include <stdexcept>
+
+// Bounds of the stored page values, checked when a label is read: the page
+// dialog's lower limits, and upper ones that no sheet (the largest paper
+// format is under 2.4 m) and no label roll a thermal printer addresses
+// (4 m at 203 dpi) exceed. Every print bitmap stays within reach then.
+inline constexpr double kMinPageSize = 10.0;
+inline constexpr double kMaxPageSize = 5000.0;
+inline constexpr double kMinPageGap = 0.0; // margins and spacing
+inline constexpr int32_t kMinLabelCount = 1;
+inline constexpr int32_t kMaxLabelCount = 9999;
+
+// A stored page value outside its bounds; the label is not read.
+class EPageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TPage : public TXmlStreamObject {
 public:
@@ -26,6 +43,9 @@ public:
     double SpacingHorz = 0;
 
     bool IsLandscape() const { return Orientation != 0; }
+
+    // Raises EPageError naming the first value outside its bounds.
+    void CheckBounds() const;
 
     int32_t GetLabelCount() const;
     double GetUsableWidthRaw() const;

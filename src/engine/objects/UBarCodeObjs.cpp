@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "FixedFormat.h"
+#include "UFuncs.h"
 #include "UObjHelpers.h"
 #include "UScript.h"
 #include "UXmlUtils.h"
@@ -201,6 +202,7 @@ TBarcodeObject::TBarcodeObject(TLabelBody& body) : TShapeObject(body), FEngine(s
     Shape = TShapeType::stRectangle;
     Curvature = 0;
     AutomaticWidth = true;
+    SetFontName(DefaultFontName());
     SetParsedText(Text);
     SyncBackground();
 }
@@ -429,7 +431,7 @@ void TBarcodeObject::DrawSymbol(QPainter& canvas, int resolution, const TPrintOr
             font.setPixelSize(std::max(1, MulDivInt(MulDivInt(8, resolution, sdpi), sdpi, 72)));
             canvas.setFont(font);
             canvas.setPen(Qt::red);
-            DrawTextInRect(QStringLiteral("Falha: ") + QString::fromUtf8(ex.what()), canvas, R, TRotationAngle::raZero,
+            DrawTextInRect(QStringLiteral("Falha: ") + UserMessage(ex), canvas, R, TRotationAngle::raZero,
                            DT_WORDBREAK);
         }
     }

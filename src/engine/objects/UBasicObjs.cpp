@@ -1,11 +1,13 @@
 #include "UBasicObjs.h"
 
 #include "FixedFormat.h"
+#include "FontMatch.h"
 #include "UScript.h"
 #include "Cp1252.h"
 #include "UObjHelpers.h"
 #include "UXmlUtils.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -445,6 +447,12 @@ int32_t TTextObject::GetFontHeightPx(int resolution, double factor) const
     return FontHeightPx(FontSize, resolution, factor);
 }
 
+const QString& DefaultFontName()
+{
+    static const QString name = plat::installedFontFamily(QStringLiteral("Tahoma"));
+    return name;
+}
+
 QFont TTextObject::MakeFont(int32_t heightPx) const
 {
     QFont f(FontName);
@@ -803,4 +811,14 @@ TFieldObject::TFieldObject(TLabelBody& body) : TTextObject(body) { BorderStyle =
 void TFieldObject::SetFieldName(const QString& fieldName)
 {
     Text = FieldValueTemplate(fieldName);
+    // What the design shows until a query fills it in.
+    ParsedText = Text;
+}
+
+double TTextObject::TextWidthMm() const
+{
+    const int dpi = ScreenResolution();
+    const QFontMetricsF metrics(MakeFont(GetFontHeightPx(dpi, 1.0)));
+    // The text rectangle lies one pixel inside the object on each side.
+    return DeviceToMm(int(std::ceil(metrics.horizontalAdvance(ParsedText))) + 4, dpi);
 }

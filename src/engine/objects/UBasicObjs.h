@@ -160,6 +160,11 @@ protected:
 
 // ---- text and field ----------------------------------------------------------
 
+// The family new texts and barcodes start with: "Tahoma" where it is
+// installed, else the family this machine's font configuration draws in
+// its place, so that a new object names a font it is really drawn with.
+const QString& DefaultFontName();
+
 class TTextObject : public TShapeObject {
 public:
     explicit TTextObject(TLabelBody& body);
@@ -180,8 +185,10 @@ public:
     QString GetPPLACommands(const TPrintContext& context, const QString& graphicName) override;
     // The platform's character-height form: negative.
     virtual int32_t GetFontHeightPx(int resolution, double factor) const;
+    // The width in millimetres that shows the design text on one line.
+    double TextWidthMm() const;
 
-    QString FontName = QStringLiteral("Tahoma");
+    QString FontName = DefaultFontName();
     TColor FontColor = clBlack;
     int32_t FontSize = 8; // points
     TFontStyles FontStyle = 0;

@@ -1,5 +1,7 @@
 #include "ULineObjs.h"
 
+#include "UXmlUtils.h"
+
 #include "FixedFormat.h"
 #include "UConst.h"
 #include "UFuncs.h"
@@ -267,7 +269,9 @@ pugi::xml_node TFreeHandObject::WriteXml(pugi::xml_node parent)
 void TFreeHandObject::ReadXml(pugi::xml_node element)
 {
     TShapeObject::ReadXml(element);
-    const QString hex = objprop::ReadText(element, "picture", QString());
+    // The drawing is a coded picture, bounded by its side and allocation
+    // limits rather than by the length of a text.
+    const QString hex = xmlu::longText(element.child("picture"));
     if (hex.isEmpty())
         return;
     QByteArray bytes = HexToBytes(hex);

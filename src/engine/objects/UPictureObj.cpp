@@ -84,7 +84,7 @@ void TPictureObject::ReadXml(pugi::xml_node e)
     if (!p)
         return;
     const int type = xmlu::attrInt(p, "type", 0);
-    const QString hex = xmlu::text(p);
+    const QString hex = xmlu::longText(p);
     if (hex.isEmpty())
         return;
     const QByteArray bytes = HexToBytes(hex);
@@ -331,10 +331,8 @@ void TPictureObject::AddContextMenuItems(TContextMenu& menu)
     });
 }
 
-QString TPictureObject::GetEPL2Commands(const TPrintContext& context)
+TMonoRows TPictureObject::EplMonoRows(int resolution)
 {
-    const int resolution = context.Resolution;
-    const TPrintOrigin& origin = context.Origin;
     if (!FPicture.HasGraphic())
         return {};
     const int w = MmToDevice(resolution, 1, GetWidth());
@@ -357,13 +355,30 @@ QString TPictureObject::GetEPL2Commands(const TPrintContext& context)
         QPainter p(&work);
         Render(p, resolution, ZeroOrigin(), nullptr);
     }
-    const TMonoRows rows = BitmapToMonoRows(work);
+    return BitmapToMonoRows(work);
+}
+
+QString TPictureObject::EplGraphicHeader(const TMonoRows& rows, const TPrintContext& context) const
+{
+    if (rows.rows == 0)
+        return {};
+    const int resolution = context.Resolution;
+    const TPrintOrigin& origin = context.Origin;
     const long long x = std::max(0LL, (long long)PenWidthPixels(resolution, GetX()) + origin.X);
     const long long y = std::max(0LL, (long long)PenWidthPixels(resolution, GetY()) + origin.Y);
     // The row count is that of the data sent: the encoder pads the picture
     // to whole bytes down the page as well, and the printer reads exactly
     // bytes-per-row times rows bytes before the next command.
-    QByteArray out = QStringLiteral("GW%1,%2,%3,%4,").arg(x).arg(y).arg(rows.bytesPerRow).arg(rows.rows).toLatin1();
+    return QStringLiteral("GW%1,%2,%3,%4,").arg(x).arg(y).arg(rows.bytesPerRow).arg(rows.rows);
+}
+
+QString TPictureObject::GetEPL2Commands(const TPrintContext& context)
+{
+    const TMonoRows rows = EplMonoRows(context.Resolution);
+    const QString header = EplGraphicHeader(rows, context);
+    if (header.isEmpty())
+        return {};
+    QByteArray out = header.toLatin1();
     out += rows.data;
     out += '\n';
     // Each byte travels as the character whose 1252 code it is.

@@ -5,6 +5,7 @@
 
 #include "UBasicObjs.h"
 #include "UPicture.h"
+#include "pelmZebraUtils.h"
 
 #include <QImage>
 
@@ -26,6 +27,16 @@ public:
     void PrepareForPrint(TScripting& scripting, TObjectLog* log) override;
     void AddContextMenuItems(TContextMenu& menu) override;
     QString GetEPL2Commands(const TPrintContext& context) override;
+    // GetEPL2Commands in parts, for a job that converts a picture that
+    // cannot change once and places it on every label: the picture at its
+    // size as EPL2 graphic rows (none when there is nothing to print), and
+    // the "GW" command's head that puts such rows at the object's place
+    // (empty for no rows); the rows and a line feed follow it.
+    TMonoRows EplMonoRows(int resolution);
+    QString EplGraphicHeader(const TMonoRows& rows, const TPrintContext& context) const;
+    // True when every label shows the same picture: it comes from neither
+    // a query field nor a template.
+    bool PictureIsFixed() const { return !PictureFromDB && !PictureFromScript; }
     QString GetPPLACommands(const TPrintContext& context, const QString& graphicName) override;
 
     const TPicture& Picture() const { return FPicture; }

@@ -21,12 +21,7 @@ void TPreviewPageList::SetPageFormat(int resolution, double pageHeightMm, double
 
 QImage& TPreviewPageList::AddPage()
 {
-    QImage& img = pending_.emplace_back(size_, QImage::Format_RGB32);
-    if (img.isNull())
-        throw EPrintError(QStringLiteral("Memória insuficiente para a página %1 da pré-visualização.")
-                              .arg(pending_.size()));
-    img.fill(Qt::white);
-    return img;
+    return pending_.emplace_back(NewPrintBitmap(size_.width(), size_.height(), QImage::Format_RGB32));
 }
 
 void TPreviewPageList::Publish()

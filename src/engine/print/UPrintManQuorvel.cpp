@@ -46,6 +46,25 @@ EPrintError::EPrintError(const QString& message)
 {
 }
 
+QImage NewPrintBitmap(qint64 width, qint64 height, QImage::Format format)
+{
+    const qint64 w = std::max<qint64>(1, width), h = std::max<qint64>(1, height);
+    if (w * h > kMaxPrintBitmapPixels)
+        throw EPrintError(QStringLiteral("A etiqueta é grande demais para esta impressão: a imagem teria %1 × %2 "
+                                         "pontos, acima do limite de %3 milhões de pontos. Reduza o tamanho da "
+                                         "página ou a resolução da impressora.")
+                              .arg(w)
+                              .arg(h)
+                              .arg(kMaxPrintBitmapPixels / (1024 * 1024)));
+    QImage image(int(w), int(h), format);
+    if (image.isNull())
+        throw EPrintError(QStringLiteral("Memória insuficiente para a imagem de %1 × %2 pontos da impressão.")
+                              .arg(w)
+                              .arg(h));
+    image.fill(Qt::white);
+    return image;
+}
+
 // ------------------------------------------------------------ target base
 
 void TBaseDedicatePrint::PrintLabel(TLabelBody& body)

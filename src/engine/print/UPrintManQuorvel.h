@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -24,7 +25,6 @@
 #include <stdexcept>
 #include <vector>
 
-class QImage;
 class TScripting;
 class TResultSetManager;
 class TPrintManager;
@@ -58,6 +58,16 @@ public:
     explicit EPrintError(const QString& message);
     QString Message() const { return QString::fromUtf8(what()); }
 };
+
+// The most pixels one bitmap of a print job may have: a label of the
+// largest page at a thermal printer's resolution fits, a page far beyond
+// any sheet does not.
+inline constexpr qint64 kMaxPrintBitmapPixels = 64LL * 1024 * 1024;
+
+// A white bitmap for a print target. Raises EPrintError, with nothing
+// allocated, when it would have more than kMaxPrintBitmapPixels pixels,
+// and when the memory for it cannot be had.
+QImage NewPrintBitmap(qint64 width, qint64 height, QImage::Format format);
 
 // ---------------------------------------------------------------------------
 // The device side of a print job. The manager drives a target through

@@ -4,6 +4,7 @@
 #include "UBasicObjs.h"
 #include "UConst.h"
 #include "UFuncs.h"
+#include "UPictureObj.h"
 #include "pelmZebraUtils.h"
 
 #include "IniFile.h"
@@ -235,6 +236,7 @@ void TEPLDedicatePrint::StartJob()
                 jobMode_ = 1;
     }
     firstLabelPending_ = true;
+    pictures_.clear();
     labelsPrinted_ = progressCount_ = 0;
     progress_ = 0;
     job_ = std::make_unique<TRawPrintJob>(services_.NewTransport());
@@ -264,7 +266,10 @@ void TEPLDedicatePrint::PrintLabel(TLabelBody& body)
     const TPage& page = body.Document().Page();
     for (int i = 0, n = body.Count(); i < n; ++i) {
         TBasicObject& obj = *body.GetObject(i);
-        if (jobMode_ == 2 || IsEplNativeObject(obj))
+        auto* picture = dynamic_cast<TPictureObject*>(&obj);
+        if (picture && picture->PictureIsFixed())
+            writeFixedPicture(*picture);
+        else if (jobMode_ == 2 || IsEplNativeObject(obj))
             // The objects' texts carry their line ends and graphic bytes
             // already; converting would strip them.
             Write(obj.GetEPL2Commands({Resolution, origin_, 0}), false);
@@ -274,6 +279,22 @@ void TEPLDedicatePrint::PrintLabel(TLabelBody& body)
     firstLabelPending_ = false;
     ++labelsPrinted_;
     AdvanceCell(page);
+}
+
+void TEPLDedicatePrint::writeFixedPicture(TPictureObject& picture)
+{
+    TConvertedPicture& c = pictures_[&picture];
+    if (c.rows.rows == 0 || c.width != picture.GetWidth() || c.height != picture.GetHeight()) {
+        c.width = picture.GetWidth();
+        c.height = picture.GetHeight();
+        c.rows = picture.EplMonoRows(Resolution);
+    }
+    const QString header = picture.EplGraphicHeader(c.rows, {Resolution, origin_, 0});
+    if (header.isEmpty())
+        return;
+    Write(header, false);
+    job_->WriteBytes(c.rows.data, false);
+    job_->WriteBytes("\n", false);
 }
 
 void TEPLDedicatePrint::writeGraphic(TBasicObject& obj)

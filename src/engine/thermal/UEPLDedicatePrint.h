@@ -8,10 +8,14 @@
 
 #include "UPrintManQuorvel.h"
 #include "UThermalPrint.h"
+#include "pelmZebraUtils.h"
+
+class TPictureObject;
 
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 
 class QComboBox;
 class QRadioButton;
@@ -91,6 +95,7 @@ private:
     void AdvanceCell(const TPage& page);
     void resetOrigin(const TPage& page);
     void writeGraphic(TBasicObject& object);
+    void writeFixedPicture(TPictureObject& picture);
 
     std::unique_ptr<TThermalSettingsSource<TEPLPrintSettings>> settings_;
     std::unique_ptr<TRawPrintJob> job_;
@@ -99,6 +104,12 @@ private:
     bool firstLabelPending_ = true;
     int column_ = 1;
     TPrintOrigin origin_;
+    // Pictures that are the same on every label, converted once per job.
+    struct TConvertedPicture {
+        double width = 0, height = 0; // the size it was converted at
+        TMonoRows rows;
+    };
+    std::unordered_map<const TPictureObject*, TConvertedPicture> pictures_;
     std::int64_t progressCount_ = 0;
     int progress_ = 0;
 };

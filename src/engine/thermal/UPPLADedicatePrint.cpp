@@ -446,8 +446,7 @@ void TPPLADedicatePrint::PrintLabel(TLabelBody& body)
         if (firstLabelPending_) {
             const int w = std::max(1, MmToDevice(Resolution, 1, page_->GetLabelWidth()));
             const int h = std::max(1, MmToDevice(Resolution, 1, labelHeight_));
-            QImage tmpl(w, h, QImage::Format_RGB888);
-            tmpl.fill(Qt::white);
+            QImage tmpl = NewPrintBitmap(w, h, QImage::Format_RGB888);
             int drawn = 0;
             for (int i = 0; i < n; ++i) {
                 TBasicObject& o = *body.GetObject(i);

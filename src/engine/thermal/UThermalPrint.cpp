@@ -148,10 +148,9 @@ void LogRenderObject(TPrintManager* manager, TBasicObject& object)
 QImage RenderObjectAlone(TBasicObject& object, int resolution, TPrintManager* manager, int extraWidth,
                          int extraHeight, int shiftX, int shiftY)
 {
-    const int w = std::max(1, MmToDevice(resolution, 1, object.GetWidth()) + extraWidth);
-    const int h = std::max(1, MmToDevice(resolution, 1, object.GetHeight()) + extraHeight);
-    QImage image(w, h, QImage::Format_RGB888);
-    image.fill(Qt::white);
+    const qint64 w = qint64(MmToDevice(resolution, 1, object.GetWidth())) + extraWidth;
+    const qint64 h = qint64(MmToDevice(resolution, 1, object.GetHeight())) + extraHeight;
+    QImage image = NewPrintBitmap(w, h, QImage::Format_RGB888);
     const double x = object.GetX(), y = object.GetY();
     {
         const TScopeExit back([&object, x, y] {

@@ -203,8 +203,7 @@ void TZPL2DedicatePrint::SendTemplate(TLabelBody& body)
 
     const int w = std::max(1, MmToDevice(Z, 1, page.GetLabelWidth()));
     const int h = std::max(1, MmToDevice(Z, 1, page.GetLabelHeight()));
-    labelTemplate_ = QImage(w, h, QImage::Format_RGB888);
-    labelTemplate_.fill(Qt::white);
+    labelTemplate_ = NewPrintBitmap(w, h, QImage::Format_RGB888);
     int drawn = 0;
     for (int i = 0, n = body.Count(); i < n; ++i) {
         TBasicObject& obj = *body.GetObject(i);
@@ -230,9 +229,8 @@ void TZPL2DedicatePrint::SendTemplate(TLabelBody& body)
         // The top edge becomes the left edge, read from bottom to top.
         stored = labelTemplate_.transformed(QTransform().rotate(270));
     }
-    QImage pageTemplate(std::max(1, MmToDevice(Z, 1, page.Width)), std::max(1, MmToDevice(Z, 1, page.Height)),
-                        QImage::Format_RGB888);
-    pageTemplate.fill(Qt::white);
+    QImage pageTemplate = NewPrintBitmap(MmToDevice(Z, 1, page.Width), MmToDevice(Z, 1, page.Height),
+                                         QImage::Format_RGB888);
     {
         QPainter p(&pageTemplate);
         const int step = PenWidthPixels(Z, page.GetPlainLabelWidth()) + PenWidthPixels(Z, page.SpacingHorz);
@@ -278,8 +276,7 @@ QString TZPL2DedicatePrint::ObjectCommand(TBasicObject& object)
     // The object is drawn into a bitmap of its own rectangle, over the part
     // of the static layer it covers: the same pixels as drawing it on the
     // whole label and cutting its rectangle out, without the whole label.
-    QImage bitmap(r.size(), QImage::Format_RGB888);
-    bitmap.fill(Qt::white);
+    QImage bitmap = NewPrintBitmap(r.width(), r.height(), QImage::Format_RGB888);
     {
         QPainter p(&bitmap);
         if (!labelTemplate_.isNull())

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -71,23 +70,4 @@ int QtMessageBoxHandler::show(const QString& text, const QString& caption, unsig
     return ids.back();
 }
 
-namespace {
-
-std::shared_ptr<MessageBoxHandler> widgetDefault()
-{
-    const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    const QString platform = QGuiApplication::platformName();
-    if (widgets && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        return std::make_shared<QtMessageBoxHandler>();
-    return nullptr;
-}
-
-const bool registered = (setWidgetMessageBoxFactory(&widgetDefault), true);
-
-} // namespace
-
 } // namespace plat
-
-// Named on the link line of every program that links this library, so the
-// registration above is linked in although nothing calls into this file.
-extern "C" void ravuna_platform_widgets_message_boxes() {}

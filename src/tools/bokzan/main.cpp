@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "ProgramStart.h"
 #include "UBokzanCommand.h"
 #include "UFrmMainBokzan.h"
 
@@ -7,12 +8,15 @@
 
 int main(int argc, char** argv)
 {
-    // Read before Qt takes out the options it knows.
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QFile::decodeName(argv[i]);
 
-    QApplication app(argc, argv);
+    // The toolkit gets only the program name: a folder called "-platform"
+    // or "-stylesheet" is one of the caller's paths here, not an option.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    plat::startWindowedProgram();
     QApplication::setApplicationName(QStringLiteral("bokzan"));
 
     const TBokzanParse parsed = ParseBokzanArgs(args);

@@ -1,3 +1,4 @@
+#include "ProgramStart.h"
 #include "UFrmLirsel.h"
 
 #include <QApplication>
@@ -5,11 +6,14 @@
 
 int main(int argc, char** argv)
 {
-    // Read before Qt takes out the options it knows.
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QFile::decodeName(argv[i]);
-    QApplication app(argc, argv);
+    // The toolkit gets only the program name: a path such as "-platform"
+    // is the caller's argument here, not an option.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    plat::startWindowedProgram();
     QApplication::setApplicationName(QStringLiteral("lirsel"));
     return TFrmLirsel().Run(args);
 }

@@ -5,6 +5,8 @@
 #include "UResultsetMan.h"
 #include "UScript.h"
 
+#include <QSqlQuery>
+
 using namespace designertest;
 using testsupport::TempDatabase;
 using A = TActionId;
@@ -98,6 +100,32 @@ TEST_P(ConnectionTest, AFailingStoredQueryIsQuietUntilRunByHand)
     dm->Label()->Manager()->SQLText = QStringLiteral("  ");
     dm->ExecSQL();
     EXPECT_EQ(ui->messages.back().text, QStringLiteral("A consulta SQL está vazia. Impossível proseguir."));
+}
+
+TEST_P(ConnectionTest, AStoredStatementThatIsNoQueryIsRefusedOnOpenAndTold)
+{
+    for (const char* sql : {"DELETE FROM PRODUTOS", "EXECUTE BLOCK AS BEGIN DELETE FROM PRODUTOS; END",
+                            "DROP TABLE PRODUTOS"}) {
+        SCOPED_TRACE(sql);
+        // SQLite cannot even parse a block: a syntax error, quiet as any.
+        if (GetParam() == TempDatabase::SQLite && std::string_view(sql).starts_with("EXECUTE"))
+            continue;
+        ASSERT_TRUE(dm->OpenLabelFile(labelWithQuery(QString::fromUtf8(sql))));
+        EXPECT_TRUE(dm->HasState(anConnected));
+        EXPECT_FALSE(dm->QueryResult().IsOpen());
+        // Told although the stored query runs by itself: the label has no
+        // data, and the user learns that nothing ran.
+        ASSERT_EQ(ui->messages.size(), 2u) << ui->texts().join(u'|').toStdString();
+        EXPECT_TRUE(ui->messages[1].text.startsWith(QStringLiteral("Erro na consulta SQL.\r\n"))) << ui->messages[1].text.toStdString();
+        EXPECT_EQ(ui->messages[1].icon, TMessageIcon::Error);
+        QSqlQuery q(dm->MainConnection().Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 3);
+        ui->answers = {TAskAnswer::No};
+        ASSERT_TRUE(dm->CloseFile());
+        ui->messages.clear();
+    }
 }
 
 TEST_P(ConnectionTest, ConstantsEnterTheQueryOnlyAsValues)

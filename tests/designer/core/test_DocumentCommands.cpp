@@ -1,5 +1,7 @@
 #include "DesignerFixture.h"
 
+#include "UFileStreamer.h"
+
 #include "UScript.h"
 
 #include <QDir>
@@ -62,6 +64,34 @@ TEST_F(DocumentTest, SaveWritesThePartsInOrderAndOpenReadsThemBackUnchanged)
     EXPECT_TRUE(GetFileStreamer().FileName.isEmpty());
     ASSERT_TRUE(dm->OpenLabelFile(path));
     EXPECT_EQ(settings->RecentFiles, (QStringList{path, again}));
+}
+
+TEST_F(DocumentTest, AnOutOfRangeOrDamagedLabelIsRefusedWithAMessageInPortuguese)
+{
+    const struct { const char* name; QByteArray xml; QString message; } cases[] = {
+        {"pagina", "<root><page width=\"-5\" height=\"1e300\"/></root>",
+         QStringLiteral("A largura da página (-5 mm) está fora dos limites aceitos: de 10 a 5000 mm.")},
+        {"numero", "<root><body><objects><object type=\"TShapeObject\"><left>1,5</left></object></objects></body></root>",
+         QStringLiteral("\"1,5\" não é um número válido.")},
+        {"texto", "<root><glabel><repeatprint-fieldname><![CDATA[" + QByteArray(70000, 'x')
+                      + "]]></repeatprint-fieldname></glabel></root>",
+         QStringLiteral("Um texto do arquivo de etiqueta excede o limite de 65535 caracteres.")},
+        {"texto simples", "<root><glabel><repeatprint-fieldname>" + QByteArray(70000, 'x')
+                      + "</repeatprint-fieldname></glabel></root>",
+         QStringLiteral("Um texto do arquivo de etiqueta (elemento \"repeatprint-fieldname\") excede o limite de "
+                        "65535 caracteres.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name) + QStringLiteral(".lfx"));
+        testsupport::writeAll(path, DeflateLabelData(c.xml));
+        ui->messages.clear();
+        EXPECT_FALSE(dm->OpenLabelFile(path));
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].text.toStdString(),
+                  (QStringLiteral("Falha ao abrir arquivo!\r\n") + c.message).toStdString());
+        EXPECT_EQ(dm->Label(), nullptr);
+    }
 }
 
 TEST_F(DocumentTest, AFailedOpenChangesNothingAndLeavesNoNameToOverwrite)
@@ -208,6 +238,30 @@ TEST_F(DocumentTest, NewTakesThePageDialogAndTheGridSettings)
     EXPECT_EQ(GetRedoUndoSteps().Count(), 1);
     EXPECT_EQ(ui->editors, 1);
     EXPECT_TRUE(GetFileStreamer().FileName.isEmpty());
+}
+
+TEST_F(DocumentTest, TheGridBitFollowsEachOpenedLabel)
+{
+    const QString plain = savedLabel(QStringLiteral("sem-grade.lfx"));
+    newLabel();
+    surface().SetGrid({true, 2.5, 2.5, false});
+    const QString gridded = dir.file(QStringLiteral("com-grade.lfx"));
+    ASSERT_TRUE(dm->SaveLabelFile(gridded));
+
+    // Closed with the grid on, then the other way round; new labels too.
+    for (const auto& [path, on] : {std::pair{gridded, true}, {plain, false}, {gridded, true}, {QString(), false}}) {
+        ASSERT_TRUE(dm->CloseFile());
+        if (path.isEmpty())
+            newLabel();
+        else
+            ASSERT_TRUE(dm->OpenLabelFile(path));
+        EXPECT_EQ(surface().GridEnabled(), on) << path.toStdString();
+        EXPECT_EQ(dm->HasState(anGridOn), on) << path.toStdString();
+        EXPECT_EQ(dm->IsEnabled(TActionId::ActionAlignToGrid), false); // nothing selected
+        select({dm->Label()->Body().GetObject(0)});
+        EXPECT_EQ(dm->IsEnabled(TActionId::ActionAlignToGrid), on) << path.toStdString();
+        dm->SetModified(false);
+    }
 }
 
 TEST_F(DocumentTest, PageSettingsAlwaysClampsTheSkippedLabels)

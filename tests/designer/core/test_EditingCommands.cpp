@@ -235,12 +235,21 @@ TEST_F(EditingTest, RemoveCutSelectAllAndGridSnap)
 
     TBasicObject* d = add(3.2, 4.1, 7.7, 2.2);
     surface().SetGrid({true, 2, 2, false});
+    GetRedoUndoSteps().SaveStep(body); // as a drop from the palette does
     select({d});
+    const int steps = GetRedoUndoSteps().Count();
     ASSERT_TRUE(dm->Trigger(A::ActionAlignToGrid));
     const TFloatRect r = d->Bounds();
     EXPECT_DOUBLE_EQ(std::fmod(r.Left, 2.0), 0.0);
     EXPECT_DOUBLE_EQ(std::fmod(r.Top, 2.0), 0.0);
     EXPECT_GE(d->GetHeight(), 2.0);
+    // One undo step, and undoing it puts the rectangle back.
+    EXPECT_EQ(GetRedoUndoSteps().Count(), steps + 1);
+    ASSERT_TRUE(dm->Trigger(A::ActionUndo));
+    ASSERT_EQ(body.Count(), 1);
+    EXPECT_DOUBLE_EQ(body.GetObject(0)->GetX(), 3.2);
+    EXPECT_DOUBLE_EQ(body.GetObject(0)->GetWidth(), 7.7);
+    d = body.GetObject(0);
 
     select({d});
     dm->Trigger(A::ActionDelSelObjects);

@@ -259,6 +259,6 @@ TEST_F(PrintTest, BarcodesPrintTheirValueAndAnEmptyOneFailsThePrintClearly)
     add<TBarcodeObject2>(2, 18, 30, 10);
     ASSERT_TRUE(dm->Trigger(A::ActionPreview));
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Falha na impressão!\r\nInvalid input string"));
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Falha na impressão!\r\nO valor não pode ser representado neste tipo de código de barras."));
     expectClean();
 }

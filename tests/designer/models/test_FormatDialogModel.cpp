@@ -223,14 +223,12 @@ TEST(FormatDialogModel, StoreClampsSizesAndAlwaysKeepsNoPrefix)
     m.StoreControls();
     EXPECT_EQ(l.data().FontFormat, tf(tfNoPrefix) | tf(tfCenter));
 
-    // A font the font box does not list: its first font.
-    m.C.FontNames = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Serif")};
-    l.data().FontName = QStringLiteral("Liberation Serif");
-    m.LoadControls();
-    EXPECT_EQ(m.C.FontName, QStringLiteral("Liberation Serif"));
+    // A font that is not installed here stays as stored.
     l.data().FontName = QStringLiteral("Sem Fonte");
     m.LoadControls();
-    EXPECT_EQ(m.C.FontName, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(m.C.FontName, QStringLiteral("Sem Fonte"));
+    m.StoreControls();
+    EXPECT_EQ(l.data().FontName, QStringLiteral("Sem Fonte"));
 }
 
 TEST(FormatDialogModel, UnitsSwitchOnceAndEveryOpeningShowsMillimetres)
@@ -326,8 +324,9 @@ TEST(FormatDialogModel, FieldListsRunLastToFirstAndSourcesFollowThem)
     m.Open({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {QStringLiteral("K1"), QStringLiteral("K2")});
     EXPECT_EQ(m.C.Fields, (QStringList{"C", "B", "A"}));
     EXPECT_EQ(m.C.Constants, (QStringList{"{$K1}", "{$K2}"}));
-    // A field the query no longer has: the first one.
-    EXPECT_EQ(m.C.PictureField, 0);
+    // A field the query no longer has stays, as an extra entry.
+    EXPECT_EQ(m.C.PictureFields, (QStringList{"C", "B", "A", "GONE"}));
+    EXPECT_EQ(m.C.PictureField, 3);
     EXPECT_TRUE(m.C.PictureFieldEnabled);
     EXPECT_FALSE(m.C.PictureBrowseEnabled);
 
@@ -341,10 +340,52 @@ TEST(FormatDialogModel, FieldListsRunLastToFirstAndSourcesFollowThem)
     m.SetPictureSource(psFromFile);
     EXPECT_FALSE(m.C.TabVisible[pgText]);
 
-    // No fields: the database option cannot be chosen.
+    // No fields and no binding: the database option cannot be chosen.
+    p.PictureFromDB = false;
     p.EditFormat(false);
     m.Open({}, {});
     EXPECT_FALSE(m.C.PictureDBOptionEnabled);
+}
+
+TEST(FormatDialogModel, AnOkKeepsEveryFieldBindingTheQueryLacks)
+{
+    Label l;
+    auto& p = l.add<TPictureObject>();
+    p.PictureFromDB = true;
+    p.PictureDBField = QStringLiteral("FOTO");
+    auto& old = l.add<TBarcodeObject>();
+    old.TextFromDB = true;
+    old.Text = QStringLiteral("EAN");
+    auto& bc2 = l.add<TBarcodeObject2>();
+    bc2.InputKind = TBarcodeInputKind::ikDB;
+    bc2.Input = QStringLiteral("SKU");
+    // No query, a query without the fields, and one with them.
+    for (const QStringList& fields : {QStringList{}, QStringList{"CODIGO", "NOME"}, QStringList{"FOTO", "EAN", "SKU"}}) {
+        for (TBasicObject* o : std::initializer_list<TBasicObject*>{&p, &old, &bc2}) {
+            o->EditFormat(false);
+            TFormatDialogModel m(l.data());
+            m.Open(fields, {});
+            EXPECT_TRUE(m.Apply());
+        }
+        const std::string at = fields.join(u',').toStdString();
+        EXPECT_TRUE(p.PictureFromDB) << at;
+        EXPECT_EQ(p.PictureDBField, QStringLiteral("FOTO")) << at;
+        EXPECT_TRUE(old.TextFromDB) << at;
+        EXPECT_EQ(old.Text, QStringLiteral("EAN")) << at;
+        EXPECT_EQ(bc2.InputKind, TBarcodeInputKind::ikDB) << at;
+        EXPECT_EQ(bc2.Input, QStringLiteral("SKU")) << at;
+    }
+    // The extra entry is listed after the query's fields, selected; the
+    // user can still pick another.
+    old.EditFormat(false);
+    TFormatDialogModel m(l.data());
+    m.Open({QStringLiteral("CODIGO"), QStringLiteral("NOME")}, {});
+    EXPECT_EQ(m.C.BcFields, (QStringList{"NOME", "CODIGO", "EAN"}));
+    EXPECT_EQ(m.C.BcField, 2);
+    EXPECT_TRUE(m.C.BcDBOptionEnabled);
+    m.C.BcField = 1;
+    m.StoreControls();
+    EXPECT_EQ(l.data().BarcodeText, QStringLiteral("CODIGO"));
 }
 
 TEST(FormatDialogModel, PictureBrowseAndExportWorkOnRealFiles)

@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include "UPageSettingsModel.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -67,7 +69,7 @@ TEST(PageSettingsModel, CaptionAndDrawnSizeFollowTheSheetAndItsOrientation)
         EXPECT_DOUBLE_EQ(g.PageHeight, c.drawnH);
         EXPECT_EQ(g.Across, c.across);
         EXPECT_EQ(g.Down, c.down);
-        EXPECT_EQ(int(g.Cells.size()), c.across * c.down);
+        EXPECT_EQ(g.Count(), c.across * c.down);
     }
 }
 
@@ -93,11 +95,67 @@ TEST(PageSettingsModel, SheetGeometryInPixels)
     EXPECT_EQ(g.Sheet, CornerRect(px(x0), px(y0), px(x0 + 100), px(y0 + 50)));
     EXPECT_EQ(g.Shadow, CornerRect(px(x0), px(y0), px(x0 + 100) + 2, px(y0 + 50) + 2));
     // The second cell starts one label and one spacing to the right.
-    EXPECT_EQ(g.Cells[1].Frame.left(), px(x0 + 48 + 4));
-    EXPECT_EQ(g.Cells[0].Back, g.Cells[0].Frame.adjusted(-1, -1, 1, 1));
+    EXPECT_EQ(g.Cell(1, 0).Frame.left(), px(x0 + 48 + 4));
+    EXPECT_EQ(g.Cell(0, 0).Back, g.Cell(0, 0).Frame.adjusted(-1, -1, 1, 1));
 
     // A tall sheet: the height decides.
     EXPECT_DOUBLE_EQ(PagePreviewGeometry(sheet(50, 300, 1, 1, 0, 0), {230, 254}).Scale, 300.0 / 244);
+}
+
+TEST(PageSettingsModel, OnlyTheCellsOnTheImageAreDrawnAndSubPixelCellsAsOneBlock)
+{
+    // Every cell drawn one by one, as the sheet drawing describes it.
+    const auto everyCell = [](const TPagePreviewGeometry& g, QImage& image) {
+        image.fill(QColor(240, 240, 240));
+        QPainter p(&image);
+        p.fillRect(g.Shadow, QColor(192, 192, 192));
+        p.fillRect(g.Sheet, QColor(245, 245, 255));
+        p.setPen(QPen(QColor(128, 128, 128), 0));
+        p.drawRect(g.Sheet.adjusted(0, 0, -1, -1));
+        QPen dotted(QColor(128, 128, 128), 0);
+        dotted.setDashPattern({1, 1});
+        for (int row = 0; row < g.Down; ++row)
+            for (int col = 0; col < g.Across; ++col) {
+                const TPagePreviewCell c = g.Cell(col, row);
+                p.fillRect(c.Back.normalized(), Qt::white);
+                const QRect f = c.Frame.normalized();
+                if (f.width() >= 1 && f.height() >= 1) {
+                    p.setPen(dotted);
+                    p.drawRect(f.adjusted(0, 0, -1, -1));
+                }
+            }
+        const QRect m = g.MarginFrame.normalized();
+        p.setPen(QPen(Qt::white, 0));
+        p.drawRect(m.adjusted(0, 0, -1, -1));
+        QPen red(Qt::red, 0);
+        red.setDashPattern({1, 1});
+        p.setPen(red);
+        p.drawRect(m.adjusted(0, 0, -1, -1));
+    };
+    TPageDefaults wide = sheet(100, 50, 3, 2, 10, 10);
+    TPageDefaults crowded = sheet(210, 297, 60, 80, 0.5, 0.5);
+    TPageDefaults negative = sheet(100, 100, 40, 3, 0, 0); // margins wider than the sheet
+    negative.Margins = {150, 150, 0, 0};
+    for (const TPageDefaults& v : {wide, crowded, negative}) {
+        const TPagePreviewGeometry g = PagePreviewGeometry(v, {kPreviewWidth, kPreviewHeight});
+        ASSERT_FALSE(g.CellsBelowAPixel());
+        QImage drawn(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
+        DrawPagePreview(drawn, g, QColor(240, 240, 240));
+        QImage reference(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
+        everyCell(g, reference);
+        EXPECT_EQ(drawn, reference) << v.LabelsAcross << " x " << v.LabelsDown;
+    }
+
+    // 9999 x 9999 labels: far below a pixel each, drawn as one white block
+    // inside the sheet.
+    const TPagePreviewGeometry g = PagePreviewGeometry(sheet(210, 297, 9999, 9999, 0, 0), {230, 254});
+    EXPECT_TRUE(g.CellsBelowAPixel());
+    EXPECT_EQ(g.Count(), int64_t(9999) * 9999);
+    EXPECT_TRUE(g.Sheet.adjusted(-1, -1, 1, 1).contains(g.CellBlock()));
+    QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
+    DrawPagePreview(image, g, QColor(240, 240, 240));
+    EXPECT_EQ(image.pixelColor(g.Sheet.center()), QColor(Qt::white));
+    EXPECT_EQ(PageSizeCaption(g, QLocale::c()), QStringLiteral("L: 0.02 mm / A: 0.03 mm (x99980001)"));
 }
 
 TEST(PageSettingsModel, DrawingUsesTheSheetColours)
@@ -110,9 +168,9 @@ TEST(PageSettingsModel, DrawingUsesTheSheetColours)
     EXPECT_EQ(image.pixelColor(0, 0), QColor(240, 240, 240));
     // Between the two cells the sheet shows; inside a cell white; the
     // shadow under the right and bottom edges.
-    const int gapX = (g.Cells[0].Frame.right() + g.Cells[1].Frame.left()) / 2;
+    const int gapX = (g.Cell(0, 0).Frame.right() + g.Cell(1, 0).Frame.left()) / 2;
     EXPECT_EQ(image.pixelColor(gapX, g.Sheet.center().y()), QColor(245, 245, 255));
-    EXPECT_EQ(image.pixelColor(g.Cells[0].Frame.center()), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(g.Cell(0, 0).Frame.center()), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(g.Sheet.right() + 2, g.Sheet.center().y()), QColor(192, 192, 192));
     EXPECT_EQ(image.pixelColor(g.Sheet.left() + 3, g.Sheet.top()), QColor(128, 128, 128));
     // The margins dotted in red over a white line.
@@ -137,6 +195,12 @@ TEST(PageSettingsModel, FieldLimits)
     EXPECT_EQ(ClampLabelCount(40), 40);
     EXPECT_EQ(ClampMargin(-0.5), 0);
     EXPECT_EQ(ClampMargin(2.5), 2.5);
+    // The upper limits are those a label file is read with, so whatever
+    // the dialog hands out opens again.
+    EXPECT_EQ(ClampPageSize(5000.5), kMaxPageSize);
+    EXPECT_EQ(ClampPageSize(1e300), kMaxPageSize);
+    EXPECT_EQ(ClampLabelCount(10000), kMaxLabelCount);
+    EXPECT_EQ(ClampMargin(1e9), kMaxPageSize);
 }
 
 TEST(PageSettingsModel, PresetsComeInFileOrderWithDefaultsForBadKeys)

@@ -3,6 +3,10 @@
 #include "UQueryResultSet.h"
 
 #include <QLocale>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <dlfcn.h>
 
 using namespace designertest;
 
@@ -228,10 +232,107 @@ TEST(QueryBuilderInCondition, ValuesAreQuotedByTypeWithDotDecimals)
         {{qlonglong(9000000000LL)}, QMetaType::LongLong, "IN (9000000000)"},
         {{2.5, 1000.0}, QMetaType::Double, "IN (2.5, 1000)"},
         {{QDate(2024, 3, 1)}, QMetaType::QDate, "IN ('2024-03-01')"},
+        {{QDateTime(QDate(2024, 3, 4), QTime(8, 0, 0, 250))}, QMetaType::QDateTime, "IN ('2024-03-04 08:00:00.250')"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TQueryBuilderModel::InCondition(c.values, c.type), QString::fromUtf8(c.text)) << c.text;
     QLocale::setDefault(before);
+}
+
+// The IN list made of a date-time column's values, read back from a
+// database, and the rows it selects there.
+namespace {
+
+struct TDateTimeRun {
+    int Type = QMetaType::UnknownType;
+    QString Condition;
+    QList<int> Ids;
+    QString Error;
+};
+
+TDateTimeRun runDateTimeCondition(const QSqlDatabase& db)
+{
+    TDateTimeRun r;
+    QSqlQuery q(db);
+    QVariantList values;
+    for (const char* sql : {"CREATE TABLE ENTREGAS (ID INTEGER, QUANDO TIMESTAMP)",
+                            "INSERT INTO ENTREGAS VALUES (1, '2024-03-04 08:00:00.000')",
+                            "INSERT INTO ENTREGAS VALUES (2, '2024-03-04 17:30:15.500')",
+                            "INSERT INTO ENTREGAS VALUES (3, '2024-12-31 23:59:59.000')",
+                            "SELECT QUANDO FROM ENTREGAS WHERE ID IN (1, 2) ORDER BY ID"})
+        if (!q.exec(QString::fromLatin1(sql))) {
+            r.Error = q.lastError().text();
+            return r;
+        }
+    while (q.next()) {
+        values << q.value(0);
+        r.Type = q.record().field(0).metaType().id();
+    }
+    r.Condition = TQueryBuilderModel::InCondition(values, r.Type);
+    if (!q.exec(QStringLiteral("SELECT ID FROM ENTREGAS WHERE QUANDO ") + r.Condition + QStringLiteral(" ORDER BY ID"))) {
+        r.Error = r.Condition + QStringLiteral(": ") + q.lastError().text();
+        return r;
+    }
+    while (q.next())
+        r.Ids << q.value(0).toInt();
+    return r;
+}
+
+} // namespace
+
+class QueryBuilderDateTimeCondition : public testsupport::OnEachDatabase {};
+
+TEST_P(QueryBuilderDateTimeCondition, RunsOnTheDatabaseItCameFrom)
+{
+    testsupport::TempDatabase db(GetParam());
+    const TDateTimeRun r = runDateTimeCondition(db.conn.Database());
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_FALSE(r.Condition.contains(u'T')) << r.Condition.toStdString();
+    EXPECT_EQ(r.Ids, (QList<int>{1, 2})) << r.Condition.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, QueryBuilderDateTimeCondition, testsupport::allDatabases(),
+                         testsupport::databaseTestName);
+
+// The same through ODBC: a data source of the SQLite ODBC driver in a
+// private odbc.ini, whose TIMESTAMP columns arrive as date-times.
+TEST(QueryBuilderDateTimeConditionOdbc, RunsThroughAnOdbcDataSource)
+{
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+    if (!QFile::exists(driver))
+        GTEST_SKIP() << "the SQLite ODBC driver is not installed (libsqliteodbc, scripts/install-deps)";
+    // The driver manager loads its ini reader for each connect and unloads
+    // it again, losing what the reader keeps for the process's life; kept
+    // loaded, that stays reachable and the leak check stays quiet.
+    ASSERT_NE(dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    testsupport::TempDir dir;
+    const QString ini = dir.file(QStringLiteral("odbc.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[ravuna_entregas]\nDriver=%1\nDatabase=%2\n")
+                .arg(driver, dir.file(QStringLiteral("entregas.sqlite")))
+                .toUtf8());
+    f.close();
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    qputenv("ODBCSYSINI", dir.path().toLocal8Bit());
+    const struct TUnset {
+        ~TUnset()
+        {
+            qunsetenv("ODBCINI");
+            qunsetenv("ODBCSYSINI");
+        }
+    } unset;
+    TSqlConnection c;
+    c.DriverName = QStringLiteral("ODBC");
+    c.Params = QStringList{QStringLiteral("Database=ravuna_entregas")};
+    c.Open();
+    ASSERT_TRUE(c.Connected());
+    const TDateTimeRun r = runDateTimeCondition(c.Database());
+    c.Close();
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Type, int(QMetaType::QDateTime)) << "the driver hands date-times";
+    EXPECT_EQ(r.Condition, QStringLiteral("IN ('2024-03-04 08:00:00.000', '2024-03-04 17:30:15.500')"));
+    EXPECT_EQ(r.Ids, (QList<int>{1, 2}));
 }
 
 TEST_P(QueryBuilderTest, CreateConditionFillsTheBoxOfTheRowWithThatAlias)
@@ -295,8 +396,12 @@ TEST_P(QueryBuilderTest, MarkingRecordsForPrinting)
 TEST_P(QueryBuilderTest, LabelCountFollowsRepeatAndSelection)
 {
     connectedLabel();
-    dm->Label()->Manager()->SQLText = QStringLiteral("SELECT CODIGO, CLIENTE FROM PEDIDOS");
+    // The count is of the query the builder holds now, not of the label's
+    // stored one (which the builder's query replaces only when it closes).
+    dm->Label()->Manager()->SQLText = QStringLiteral("SELECT CODIGO FROM CLIENTES WHERE CODIGO = 1");
+    model().SetQueryText(QStringLiteral("SELECT CODIGO, CLIENTE FROM PEDIDOS"));
     EXPECT_EQ(model().LabelCount(), 3);
+    EXPECT_EQ(dm->Label()->Manager()->SQLText, QStringLiteral("SELECT CODIGO FROM CLIENTES WHERE CODIGO = 1"));
     dm->Label()->RepeatPrintTimes = 2;
     EXPECT_EQ(model().LabelCount(), 6);
     dm->Label()->RepeatPrintByField = true;
@@ -466,6 +571,34 @@ TEST_P(QueryBuilderTest, SavingBeforeAnyConnectKeepsThePendingLayout)
     pugi::xml_document back;
     model().WriteXml(back);
     EXPECT_EQ(xmlText(back.first_child()), xmlText(first.first_child()));
+}
+
+TEST_P(QueryBuilderTest, TablesClosedAfterTheBuilderWasClosedStayClosedInTheFile)
+{
+    connectedLabel();
+    open("CLIENTES", 10, 10);
+    open("PEDIDOS", 250, 30);
+    relate("PEDIDOS", "CLIENTE", "CLIENTES", "CODIGO");
+    model().GenerateSql();
+    // The builder is closed once (its close takes a snapshot), opened again
+    // and every table window is closed before it is closed again.
+    model().SnapshotLayout();
+    model().CloseTableWindow(window("PEDIDOS"));
+    model().CloseTableWindow(window("CLIENTES"));
+    model().SnapshotLayout();
+    pugi::xml_document now;
+    model().WriteXml(now);
+    EXPECT_FALSE(now.first_child().child("form-tables").child("formtable")) << xmlText(now.first_child());
+    EXPECT_FALSE(now.first_child().child("condition-frames").child("condition-frame"));
+
+    const QString path = dir.file(QStringLiteral("fechadas.lfx"));
+    ASSERT_TRUE(dm->SaveLabelFile(path));
+    ui->answers = {TAskAnswer::No};
+    ASSERT_TRUE(dm->CloseFile());
+    ASSERT_TRUE(dm->OpenLabelFile(path));
+    ASSERT_TRUE(dm->MainConnection().Connected());
+    EXPECT_EQ(model().WindowCount(), 0);
+    EXPECT_EQ(structure().Relations.Count(), 0);
 }
 
 TEST_P(QueryBuilderTest, SingleTableQueryStartsOverWithEveryField)

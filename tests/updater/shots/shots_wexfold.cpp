@@ -62,5 +62,16 @@ int main(int argc, char** argv)
     QMessageBox done(QMessageBox::Information, "Informação", "Atualização realizada com sucesso.", QMessageBox::Ok);
     done.show();
     ok &= save(done, out + "/wexfold-sucesso.png");
+    QMessageBox question(QMessageBox::Question, "Confirmação",
+                         "O instalador está em execução há " + FormatDuration(1800) + ". Continuar aguardando?",
+                         QMessageBox::Yes | QMessageBox::No);
+    question.show();
+    ok &= save(question, out + "/wexfold-pergunta.png");
+
+    // A server that gives no size.
+    window->pbar->setRange(0, 0);
+    window->lblProgress->setText(FormatProgressText(-1, 21705523));
+    window->lblSpeed->setText(FormatSpeedText(14, -1, 1548000.0));
+    ok &= save(*window, out + "/wexfold-sem-tamanho.png");
     return ok ? 0 : 1;
 }

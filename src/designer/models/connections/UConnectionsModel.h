@@ -4,8 +4,12 @@
 // connection is shown in and stored from, and the messages both windows
 // answer with.
 
+#include "UFuncs.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <exception>
 
 class TConDriver;
 class TRptConnection;
@@ -46,3 +50,20 @@ struct TDriverEdits {
 };
 
 void StoreDriverEdits(const TDriverEdits& edits, TConDriver& into);
+
+// Writes a list that just took `added` in. A name the file refuses
+// (repeated, or one it cannot hold) or a failed write takes the entry out
+// again and says why: the list in memory stays what the file holds, and
+// the window keeps its edits for another try.
+template <class List, class Item>
+bool SaveWithNewEntry(List& list, Item* added)
+{
+    try {
+        list.SaveToFile();
+        return true;
+    } catch (const std::exception& e) {
+        list.Remove(added);
+        ShowMessageBox(QString::fromUtf8(e.what()), {}, plat::MB_ICONERROR);
+        return false;
+    }
+}

@@ -46,6 +46,18 @@ int indexOrFirst(const QStringList& list, const QString& name)
     return i >= 0 ? i : (list.isEmpty() ? -1 : 0);
 }
 
+// A field box's entries for a stored binding and the entry chosen: the
+// bound field, added when the query lacks it; no binding, the first.
+int keptField(QStringList& box, const QStringList& fields, const QString& stored)
+{
+    box = fields;
+    if (stored.isEmpty())
+        return box.isEmpty() ? -1 : 0;
+    if (!box.contains(stored))
+        box << stored;
+    return int(box.indexOf(stored));
+}
+
 std::array<bool, 4> styleBoxes(uint8_t style)
 {
     std::array<bool, 4> boxes{};
@@ -345,17 +357,10 @@ void TFormatDialogModel::Open(const QStringList& queryFields, const QStringList&
     C.InPixels = false;
     LoadControls();
     selectFirstVisibleTab();
-    fillFieldLists(queryFields);
+    fillFieldLists();
     C.Constants.clear();
     for (const QString& name : constantNames)
         C.Constants << ConstantInsertText(name);
-}
-
-QString TFormatDialogModel::chooseFont(const QString& name) const
-{
-    if (C.FontNames.contains(name) || C.FontNames.isEmpty())
-        return name;
-    return C.FontNames.first();
 }
 
 void TFormatDialogModel::LoadControls()
@@ -366,7 +371,7 @@ void TFormatDialogModel::LoadControls()
     for (size_t i = 0; i < C.FontFormat.size(); ++i)
         C.FontFormat[i] = (d.FontFormat & (1u << FontFormatItems()[i].Value)) != 0;
     C.FontColor = d.FontColor;
-    C.FontName = chooseFont(d.FontName);
+    C.FontName = d.FontName;
     C.FontSizeText = QString::number(d.FontSize);
     // Fill, borders
     C.FillColor = d.FillColor;
@@ -394,10 +399,11 @@ void TFormatDialogModel::LoadControls()
     C.Proportional = d.Proportional;
     C.Center = d.Center;
     C.RealSize = d.RealSize;
+    C.PictureFields = C.BcFields = C.Bc2Fields = C.Fields;
     bool textDone = false;
     if (IsPictureTabVisible()) {
         if (d.PictureFromDB) {
-            C.PictureField = indexOrFirst(C.Fields, d.PictureDBField);
+            C.PictureField = keptField(C.PictureFields, C.Fields, d.PictureDBField);
             SetPictureSource(psFromDB);
         } else if (d.PictureFromScript) {
             SetPictureSource(psFromScript);
@@ -429,12 +435,12 @@ void TFormatDialogModel::LoadControls()
         updateBcModulEnables();
         const TFont& f = d.BarcodeFont;
         C.BcFontStyle = {f.Bold, f.Italic, f.Underline, f.StrikeOut};
-        C.BcFontName = chooseFont(f.Name);
+        C.BcFontName = f.Name;
         C.BcFontSizeText = QString::number(ClampFontSize(f.Size()));
         BcTypeSelected(C.BcType);
         C.BcAutoFontSize = d.BarcodeAutomaticFontSize;
         if (d.BarcodeTextFromDB) {
-            C.BcField = indexOrFirst(C.Fields, d.BarcodeText);
+            C.BcField = keptField(C.BcFields, C.Fields, d.BarcodeText);
             SetBcSource(vsDB);
             C.Text.clear();
         } else if (d.BarcodeTextFromScript) {
@@ -524,7 +530,7 @@ void TFormatDialogModel::StoreControls()
     d.PictureFromScript = C.PictureSource == psFromScript;
     if (d.PictureFromDB) {
         d.Picture.Clear();
-        d.PictureDBField = at(C.Fields, C.PictureField);
+        d.PictureDBField = at(C.PictureFields, C.PictureField);
         d.PictureScript.clear();
     } else if (d.PictureFromScript) {
         d.Picture.Clear();
@@ -547,7 +553,7 @@ void TFormatDialogModel::StoreControls()
     d.BarcodeTextFromDB = C.BcSource == vsDB;
     d.BarcodeTextFromScript = C.BcSource == vsScript;
     d.BarcodeThickLines = C.BcThickLines;
-    d.BarcodeText = d.BarcodeTextFromDB ? at(C.Fields, C.BcField) : d.BarcodeTextFromScript ? C.Text : C.BcStatic;
+    d.BarcodeText = d.BarcodeTextFromDB ? at(C.BcFields, C.BcField) : d.BarcodeTextFromScript ? C.Text : C.BcStatic;
     d.BarcodeAutomaticModul = C.BcAutoModul;
     d.BarcodeAutomaticWidth = C.BcAutoWidth;
     d.BarcodeFont.Name = C.BcFontName;
@@ -593,7 +599,7 @@ bool TFormatDialogModel::Apply()
         (surface ? surface->UndoSteps() : GetRedoUndoSteps()).SaveStep(body);
     } catch (const std::exception& e) {
         // Shown, and the window stays open so the values can be put right.
-        Ui.ShowError(QString::fromUtf8(e.what()));
+        Ui.ShowError(UserMessage(e));
         return false;
     }
     return true;
@@ -612,34 +618,33 @@ void TFormatDialogModel::selectFirstVisibleTab()
     FData->PreferredPage = -1;
 }
 
-void TFormatDialogModel::fillFieldLists(const QStringList& queryFields)
+void TFormatDialogModel::fillFieldLists()
 {
-    const int picture = C.PictureField;
-    const int barcode = C.BcField;
-    const int bc2 = C.Bc2Field;
-    C.Fields.clear();
-    for (auto it = queryFields.crbegin(); it != queryFields.crend(); ++it)
-        C.Fields << *it;
-    const int n = int(C.Fields.size());
+    // The boxes were filled by LoadControls from the query's fields.
     if (IsPictureTabVisible()) {
+        const int n = int(C.PictureFields.size());
         C.PictureDBOptionEnabled = n > 0;
         if (C.PictureSource == psFromDB)
-            C.PictureField = validIndex(picture, n);
+            C.PictureField = validIndex(C.PictureField, n);
         else
             runPictureSource();
     }
     if (IsBarcodeTabVisible()) {
+        const int n = int(C.BcFields.size());
         C.BcDBOptionEnabled = n > 0;
         if (C.BcSource == vsDB) {
-            C.BcField = validIndex(barcode, n);
+            C.BcField = validIndex(C.BcField, n);
         } else {
             if (C.BcSource != vsScript)
                 C.BcSource = vsStatic;
             runBcSource();
         }
     }
-    if (IsBC2TabVisible() && C.Bc2InputKind == int(TBarcodeInputKind::ikDB))
-        C.Bc2Field = bc2 >= 0 && bc2 < n ? bc2 : indexOrFirst(C.Fields, FData->BC2Input);
+    if (IsBC2TabVisible() && C.Bc2InputKind == int(TBarcodeInputKind::ikDB)) {
+        const int n = int(C.Bc2Fields.size());
+        if (C.Bc2Field < 0 || C.Bc2Field >= n)
+            C.Bc2Field = indexOrFirst(C.Bc2Fields, FData->BC2Input);
+    }
 }
 
 void TFormatDialogModel::SetInPixels(bool pixels)
@@ -799,7 +804,7 @@ QString TFormatDialogModel::GetBC2Input() const
 {
     switch (TBarcodeInputKind(C.Bc2InputKind)) {
     case TBarcodeInputKind::ikPlain: return C.Bc2Plain;
-    case TBarcodeInputKind::ikDB: return at(C.Fields, C.Bc2Field);
+    case TBarcodeInputKind::ikDB: return at(C.Bc2Fields, C.Bc2Field);
     case TBarcodeInputKind::ikScript: break;
     }
     return C.Text;
@@ -809,7 +814,7 @@ void TFormatDialogModel::SetBC2Input(const QString& value)
 {
     switch (TBarcodeInputKind(C.Bc2InputKind)) {
     case TBarcodeInputKind::ikPlain: Bc2PlainChanged(value); return;
-    case TBarcodeInputKind::ikDB: C.Bc2Field = C.Fields.indexOf(value); return;
+    case TBarcodeInputKind::ikDB: C.Bc2Field = keptField(C.Bc2Fields, C.Fields, value); return;
     case TBarcodeInputKind::ikScript: break;
     }
     C.Text = value;

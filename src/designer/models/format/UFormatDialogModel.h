@@ -100,7 +100,8 @@ struct TFormatControls {
     int CurrentPage = -1;
 
     // Font
-    QStringList FontNames; // what the font boxes list
+    // As stored: a family that is not installed here stays, and the font
+    // box shows it as an extra entry.
     QString FontName;
     std::array<bool, 4> FontStyle{};
     std::array<bool, 10> FontFormat{};
@@ -135,6 +136,10 @@ struct TFormatControls {
     // Field boxes and menus, refilled on every opening
     QStringList Fields; // last query field first
     QStringList Constants;
+    // Each field box: the query's fields and, when the query lacks the
+    // field the object is bound to, that field as an extra entry, so an OK
+    // neither loses nor changes the binding.
+    QStringList PictureFields, BcFields, Bc2Fields;
 
     // "Código de Barras (Antigo)"
     int BcType = 0;
@@ -239,12 +244,11 @@ public:
     bool IsBC2TabVisible() const { return C.TabVisible[pgBC2]; }
 
 private:
-    void fillFieldLists(const QStringList& queryFields);
+    void fillFieldLists();
     void selectFirstVisibleTab();
     void updateBcModulEnables();
     void runPictureSource();
     void runBcSource();
-    QString chooseFont(const QString& name) const;
 
     TFormatDialogData* FData;
     TBarcode FPreview;

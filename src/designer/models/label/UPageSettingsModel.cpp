@@ -31,9 +31,9 @@ const QColor kSheet(245, 245, 255);
 const QColor kGrey(128, 128, 128);
 } // namespace
 
-double ClampPageSize(double v) { return std::max(v, kMinPageSize); }
-int ClampLabelCount(int v) { return std::max(v, kMinLabelCount); }
-double ClampMargin(double v) { return std::max(v, kMinMargin); }
+double ClampPageSize(double v) { return std::clamp(v, kMinPageSize, kMaxPageSize); }
+int ClampLabelCount(int v) { return std::clamp(v, kMinLabelCount, kMaxLabelCount); }
+double ClampMargin(double v) { return std::clamp(v, kMinMargin, kMaxPageSize); }
 
 // ---------------------------------------------------------------- store
 
@@ -144,19 +144,36 @@ TPagePreviewGeometry PagePreviewGeometry(const TPageDefaults& v, QSize size)
     const double lh = ((y1 - bottom) - (y0 + top)) / ny - (ny - 1) * sy / ny;
     g.LabelWidth = lw;
     g.LabelHeight = lh;
-
-    for (int row = 0; row < ny; ++row) {
-        const double cy = y0 + top + row * (lh + sy);
-        for (int col = 0; col < nx; ++col) {
-            const double cx = x0 + left + col * (lw + sx);
-            TPagePreviewCell c;
-            c.Back = CornerRect(px(cx) - 1, px(cy) - 1, px(cx + lw) + 1, px(cy + lh) + 1);
-            c.Frame = CornerRect(px(cx), px(cy), px(cx + lw), px(cy + lh));
-            g.Cells.push_back(c);
-        }
-    }
+    g.CellLeft = x0 + left;
+    g.CellTop = y0 + top;
+    g.PitchX = lw + sx;
+    g.PitchY = lh + sy;
     g.MarginFrame = CornerRect(px(x0 + left), px(y0 + top), px(x1 - right), px(y1 - bottom));
     return g;
+}
+
+TPagePreviewCell TPagePreviewGeometry::Cell(int col, int row) const
+{
+    const double s = Scale;
+    const auto px = [s](double mm) { return plat::roundHalfEvenInt(mm / s); };
+    const double cx = CellLeft + col * PitchX;
+    const double cy = CellTop + row * PitchY;
+    TPagePreviewCell c;
+    c.Back = CornerRect(px(cx) - 1, px(cy) - 1, px(cx + LabelWidth) + 1, px(cy + LabelHeight) + 1);
+    c.Frame = CornerRect(px(cx), px(cy), px(cx + LabelWidth), px(cy + LabelHeight));
+    return c;
+}
+
+bool TPagePreviewGeometry::CellsBelowAPixel() const
+{
+    return (Across > 1 && std::abs(PitchX) < Scale) || (Down > 1 && std::abs(PitchY) < Scale);
+}
+
+QRect TPagePreviewGeometry::CellBlock() const
+{
+    const QRect first = Cell(0, 0).Back.normalized();
+    const QRect last = Cell(Across - 1, Down - 1).Back.normalized();
+    return first.united(last);
 }
 
 QString PageSizeCaption(const TPagePreviewGeometry& g, const QLocale& locale)
@@ -193,6 +210,26 @@ QPen dottedPen(const QColor& colour)
     pen.setDashPattern({1, 1});
     return pen;
 }
+
+// The indexes of a row (or column) of cells whose ground lies at least
+// partly on an image `extent` pixels long: [first, last], empty when
+// first > last. Positions move one way along the row, so the scan ends
+// as soon as the cells have left the image.
+std::pair<int, int> cellsOnImage(double start, double size, double pitch, int count, double scale, int extent)
+{
+    int first = count, last = -1;
+    for (int i = 0; i < count; ++i) {
+        const double a = start + i * pitch;
+        const double lo = std::min(a, a + size) / scale - 2, hi = std::max(a, a + size) / scale + 2;
+        if (hi >= 0 && lo <= extent) {
+            first = std::min(first, i);
+            last = i;
+        } else if (last >= 0) {
+            break;
+        }
+    }
+    return {first, last};
+}
 } // namespace
 
 void DrawPagePreview(QImage& image, const TPagePreviewGeometry& g, const QColor& window)
@@ -206,10 +243,21 @@ void DrawPagePreview(QImage& image, const TPagePreviewGeometry& g, const QColor&
     p.fillRect(g.Sheet, kSheet);
     outline(p, g.Sheet, QPen(kGrey, 0));
     const QPen dotted = dottedPen(kGrey);
-    for (const TPagePreviewCell& c : g.Cells) {
-        p.fillRect(normalized(c.Back), Qt::white);
-        p.fillRect(normalized(c.Frame), Qt::white);
-        outline(p, normalized(c.Frame), dotted);
+    if (g.CellsBelowAPixel()) {
+        // Cells a pixel apart or closer would blur into each other anyway.
+        const QRect block = g.CellBlock();
+        p.fillRect(block, Qt::white);
+        outline(p, block.adjusted(1, 1, -1, -1), dotted);
+    } else {
+        const auto [col0, col1] = cellsOnImage(g.CellLeft, g.LabelWidth, g.PitchX, g.Across, g.Scale, image.width());
+        const auto [row0, row1] = cellsOnImage(g.CellTop, g.LabelHeight, g.PitchY, g.Down, g.Scale, image.height());
+        for (int row = row0; row <= row1; ++row)
+            for (int col = col0; col <= col1; ++col) {
+                const TPagePreviewCell c = g.Cell(col, row);
+                // The frame lies inside the ground just made white.
+                p.fillRect(normalized(c.Back), Qt::white);
+                outline(p, normalized(c.Frame), dotted);
+            }
     }
     const QRect m = normalized(g.MarginFrame);
     outline(p, m, QPen(Qt::white, 0));

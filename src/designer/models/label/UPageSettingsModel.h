@@ -13,20 +13,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
-// Lower limits of the fields; none has an upper one.
-inline constexpr double kMinPageSize = 10.0;
-inline constexpr int kMinLabelCount = 1;
-inline constexpr double kMinMargin = 0.0;
+// The fields' limits are the page's own (UPage.h): a label the dialog
+// sets up always opens again.
+inline constexpr double kMinMargin = kMinPageGap;
 
 inline constexpr char kNewPresetEntry[] = "< novo >";
 inline constexpr int kPreviewWidth = 230;
 inline constexpr int kPreviewHeight = 254;
 
-// A value below its limit is raised to it.
+// A value below its lower limit is raised to it, one above its upper limit
+// lowered to it.
 double ClampPageSize(double v);
 int ClampLabelCount(int v);
 double ClampMargin(double v);
@@ -60,18 +61,29 @@ struct TPagePreviewCell {
     QRect Frame; // the dotted outline
 };
 
+// Cells are not stored: a sheet may hold 9999 x 9999 labels. Each is
+// worked out when drawn, and only those on the image are.
 struct TPagePreviewGeometry {
     bool Empty = true; // nothing is drawn
     double Scale = 0;  // millimetres per pixel
     QRect Shadow;
     QRect Sheet;
     QRect MarginFrame;
-    std::vector<TPagePreviewCell> Cells;
     // The drawn page and the size of one label, in millimetres.
     double PageWidth = 0, PageHeight = 0;
     double LabelWidth = 0, LabelHeight = 0;
     int Across = 1, Down = 1;
-    int Count() const { return Across * Down; }
+    // The first cell's corner and the step to the next one, in millimetres
+    // of the drawing.
+    double CellLeft = 0, CellTop = 0, PitchX = 0, PitchY = 0;
+    int64_t Count() const { return int64_t(Across) * Down; }
+    // The cell of column `col` and row `row`, counted from 0.
+    TPagePreviewCell Cell(int col, int row) const;
+    // Cells closer together than one pixel across or down: drawn as the
+    // one block they cover.
+    bool CellsBelowAPixel() const;
+    // The area every cell's ground covers.
+    QRect CellBlock() const;
 };
 
 // Corners (left, top) and (right, bottom) with the far edges excluded.

@@ -577,7 +577,11 @@ QString TQueryBuilderModel::InCondition(const QVariantList& values, int metaType
     QStringList items;
     for (const QVariant& v : values) {
         if (!number) {
-            QString text = v.toString();
+            // Date-times in the one form every supported database reads
+            // (Qt's own text puts a "T" between date and time).
+            QString text = metaType == QMetaType::QDateTime
+                               ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                               : v.toString();
             text.replace(QLatin1Char('\''), QStringLiteral("''"));
             items << QLatin1Char('\'') + text + QLatin1Char('\'');
         } else if (metaType == QMetaType::Float || metaType == QMetaType::Double) {
@@ -648,6 +652,14 @@ qint64 TQueryBuilderModel::LabelCount()
         return 0;
     const int copies = FLabel ? FLabel->RepeatPrintTimes : 1;
     const bool byField = FLabel && FLabel->RepeatPrintByField;
+    // The count is of the query being built here; the label's stored query
+    // becomes this one only when the builder closes.
+    struct TRestore {
+        QString& text;
+        QString kept;
+        ~TRestore() { text = kept; }
+    } restore{FManager->SQLText, FManager->SQLText};
+    FManager->SQLText = GetSqlText();
     return FManager->SumCopies(copies, byField, FLabel ? FLabel->RepeatPrintFieldName : QString());
 }
 
@@ -697,7 +709,7 @@ TQueryBuilderModel::RelationLines(const std::function<TRelationLineEnd(int, cons
 pugi::xml_node TQueryBuilderModel::WriteLayout(pugi::xml_node parent) const
 {
     const pugi::xml_node pending = FPending.child(kXmlBuilder);
-    if (FWindows.empty() && pending) {
+    if (FWindows.empty() && pending && FPendingKept) {
         // Without a connection the label's tables are not shown, yet they
         // are still the label's: the kept layout goes back into the file
         // as it came, with the query the editor holds now (a disconnect
@@ -791,6 +803,7 @@ void TQueryBuilderModel::ApplyPendingLayout()
     pugi::xml_document element;
     element.append_copy(FPending.child(kXmlBuilder));
     FPending.reset();
+    FPendingKept = false;
     RestoreLayout(element.child(kXmlBuilder));
 }
 
@@ -800,6 +813,11 @@ void TQueryBuilderModel::SnapshotLayout()
     WriteLayout(fresh);
     FPending.reset();
     FPending.append_copy(fresh.child(kXmlBuilder));
+    // A snapshot of shown windows is only a copy of what is on screen: the
+    // windows themselves stay the truth, so closing them later must not
+    // bring this copy back into the file. Without windows, a kept layout
+    // stays kept (the snapshot is that same layout).
+    FPendingKept = FPendingKept && FWindows.empty();
 }
 
 void TQueryBuilderModel::ClearTables()
@@ -819,6 +837,9 @@ void TQueryBuilderModel::ClearTables()
 void TQueryBuilderModel::KeepLayoutAndClear()
 {
     SnapshotLayout();
+    // The windows go now, but their tables are still the label's: until
+    // the next connect shows them again, the file gets this layout.
+    FPendingKept = bool(FPending.child(kXmlBuilder));
     ClearTables();
 }
 
@@ -829,6 +850,7 @@ void TQueryBuilderModel::ReadXml(pugi::xml_node root)
     FPending.reset();
     if (pugi::xml_node e = root.child(kXmlBuilder))
         FPending.append_copy(e);
+    FPendingKept = bool(FPending.child(kXmlBuilder));
     // Until the layout is applied the editor holds the label's stored query.
     if (FManager)
         SetQueryText(FManager->SQLText.trimmed());

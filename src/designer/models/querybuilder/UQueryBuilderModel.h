@@ -244,4 +244,7 @@ private:
     bool FMaximized = false;
     int FAreaHeight = 4000;
     pugi::xml_document FPending;
+    // The pending layout stands for tables that are not shown (read from
+    // the file, or hidden by a disconnect) and is what a save writes.
+    bool FPendingKept = false;
 };

@@ -1,6 +1,8 @@
 #include "USettingsForms.h"
 
+#include "DataProtection.h"
 #include "UConst.h"
+#include "UFuncs.h"
 #include "USettings.h"
 
 #include <algorithm>
@@ -80,6 +82,15 @@ void TProxyForm::Load(TSettings& s)
     Port = QString::number(s.ReadInteger(key(kKeyProxyPorta), 8080));
     User = s.ReadString(key(kKeyProxyUsername));
     Password = s.ReadProxyPassword();
+    // Nothing came out of a value that is there: it was protected with a
+    // key this user does not have. Kept, so an OK does not erase it.
+    const QString stored = s.ReadString(key(kKeyProxyPassword));
+    UnopenedPassword = Password.isEmpty() && !stored.isEmpty() && plat::isProtected(stored) ? stored : QString();
+    if (!UnopenedPassword.isEmpty())
+        ShowMessageBox(QStringLiteral("Não foi possível ler a senha protegida do proxy: a chave de proteção está "
+                                      "ausente ou danificada. A senha gravada será mantida; informe-a novamente "
+                                      "para substituí-la."),
+                       QString(), plat::MB_ICONWARNING);
 }
 
 void TProxyForm::Save(TSettings& s) const
@@ -88,7 +99,10 @@ void TProxyForm::Save(TSettings& s) const
     s.WriteString(key(kKeyProxyServer), Server);
     s.WriteProxyPort(Port);
     s.WriteString(key(kKeyProxyUsername), User);
-    s.WriteProxyPassword(Password);
+    if (Password.isEmpty() && !UnopenedPassword.isEmpty())
+        s.WriteString(key(kKeyProxyPassword), UnopenedPassword);
+    else
+        s.WriteProxyPassword(Password);
     s.WriteBool(key(kKeyProxyUsarProxy), UseProxy);
     s.WriteBool(key(kKeyProxyUsarAuth), UseAuth);
 }

@@ -44,7 +44,12 @@ struct TProxyForm {
     QString Port = QStringLiteral("8080"); // as typed
     QString User;
     QString Password;
+    // The stored protected password when this user's key cannot open it
+    // (key missing, damaged or another user's); Password is empty then and
+    // a save writes it back unchanged until Password gets a value.
+    QString UnopenedPassword;
 
+    // A stored password that cannot be opened is told about once here.
     void Load(TSettings& settings);
     // The password is stored only protected; a port that is no number is
     // written as 8080.

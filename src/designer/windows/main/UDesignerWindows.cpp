@@ -67,6 +67,7 @@ TDesignerWindows::TDesignerWindows(TSettings* settings)
     FSettingsDialogs->AttachCommands();
     FFrmFormatDialog = new TFrmFormatDialog(FFrmMain);
     FFrmPrintPreview = new TFrmPrintPreview(&FModule->Actions(), FFrmMain);
+    FFrmPrintPreview->Printing = [this] { return FModule->Printing(); };
     FFrmPrinting = new TFrmPrinting(FFrmMain);
     FPrintDialog = std::make_unique<TQtPrintDialog>(FFrmMain);
 
@@ -87,12 +88,12 @@ TDesignerWindows::~TDesignerWindows()
 
 QString TDesignerWindows::PickOpenFile(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(FFrmMain, title, QString(), filter);
+    return QFileDialog::getOpenFileName(FFrmMain, title, FModule->LastLabelFolder(), filter);
 }
 
 QString TDesignerWindows::PickSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix)
 {
-    QFileDialog d(FFrmMain, title, QString(), filter);
+    QFileDialog d(FFrmMain, title, FModule->LastLabelFolder(), filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(defaultSuffix);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
@@ -123,6 +124,7 @@ void TDesignerWindows::ShowPictureCheckResult(const QStringList& lines)
 
 bool TDesignerWindows::RunFormatDialog(TFormatDialogData& data)
 {
+    FFrmFormatDialog->PictureFolder = FModule->LastLabelFolder();
     const bool ok = FFrmFormatDialog->ShowModal(data) == 1;
     // The object list shows the objects' captions, which the dialog may
     // have changed.

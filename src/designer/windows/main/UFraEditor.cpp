@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kSeparator = -1;
@@ -169,9 +172,46 @@ void TControlBar::DesignLayout(const std::vector<int>& rowStarts)
 void TControlBar::MoveBar(QToolBar* bar, QPoint to)
 {
     const int rowH = RowHeight();
-    const int row = std::max(0, (to.y() - 2 + rowH / 2) / rowH);
-    const int x = std::clamp(to.x(), 0, std::max(0, width() - bar->width()));
-    bar->move(x, 2 + row * rowH);
+    const int right = std::max(0, width() - bar->width());
+    const int x = std::clamp(to.x(), 0, right);
+    // A bar never lands on another one: it takes the free place of its row
+    // nearest to where it was let go, else the nearest row with room (a
+    // new row below the others always has room, and is the lowest a bar
+    // can go).
+    int rows = 0;
+    for (QToolBar* b : FBars)
+        if (b != bar)
+            rows = std::max(rows, (b->y() - 2) / rowH + 1);
+    const int wanted = std::clamp((to.y() - 2 + rowH / 2) / rowH, 0, rows);
+    for (int distance = 0; distance <= rows + 1; ++distance) {
+        for (int row : {wanted + distance, wanted - distance}) {
+            if (row < 0 || (distance == 0 && row != wanted))
+                continue;
+            const QRect band(0, 2 + row * rowH, 0, bar->height());
+            std::vector<int> candidates{x, 0, right};
+            for (QToolBar* b : FBars)
+                if (b != bar) {
+                    candidates.push_back(b->x() + b->width() + 2);
+                    candidates.push_back(b->x() - bar->width() - 2);
+                }
+            std::sort(candidates.begin(), candidates.end(),
+                      [x](int a, int b) { return std::abs(a - x) < std::abs(b - x); });
+            for (int c : candidates) {
+                if (c < 0 || c > right)
+                    continue;
+                const QRect place(c, band.top(), bar->width(), bar->height());
+                const bool free = std::none_of(FBars.begin(), FBars.end(), [&](QToolBar* b) {
+                    return b != bar && b->geometry().adjusted(-1, 0, 1, 0).intersects(place);
+                });
+                if (free) {
+                    bar->move(place.topLeft());
+                    fitHeight();
+                    return;
+                }
+            }
+        }
+    }
+    bar->move(0, 2 + (rows + 1) * rowH);
     fitHeight();
 }
 

@@ -1,5 +1,7 @@
 #include "UFrmMain.h"
 
+#include "UActionIcons.h"
+
 #include "UActionCatalog.h"
 #include "UConst.h"
 #include "UFraEditor.h"
@@ -14,6 +16,9 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +58,12 @@ TFrmMain::TFrmMain(TSettings* settings, QWidget* parent) : QMainWindow(parent), 
     const int widths[3] = {470, 325, 50};
     for (int i = 0; i < 3; ++i) {
         FPanels[i] = new QLabel(this);
-        FPanels[i]->setFixedWidth(widths[i]);
+        // The position panel keeps room for its longest text in the
+        // desktop's font.
+        const int room = i == 1 ? FPanels[i]->fontMetrics().horizontalAdvance(
+                                      QStringLiteral("X: 000.00 mm, Y 000.00 mm / L: 000.00 mm, A: 000.00 mm")) + 12
+                                : 0;
+        FPanels[i]->setFixedWidth(std::max(widths[i], room));
         FPanels[i]->setIndent(4);
         statusBar()->addWidget(FPanels[i]);
     }
@@ -79,7 +89,6 @@ void TFrmMain::SetModule(TMainDataModule* module)
     QAction* paste = actions.Action(A::ActionObjPaste);
     const QKeySequence pasteKey = paste->shortcut();
     paste->setShortcut(QKeySequence());
-    paste->setToolTip(QString(paste->text()).remove(QLatin1Char('&')));
     paste->setText(paste->text() + QLatin1Char('\t') + pasteKey.toString(QKeySequence::NativeText));
     auto* pasteShortcut = new QShortcut(pasteKey, this);
     connect(pasteShortcut, &QShortcut::activated, this, [this, paste] {
@@ -87,15 +96,7 @@ void TFrmMain::SetModule(TMainDataModule* module)
             FModule->ObjPaste(TPasteOrigin::Shortcut);
     });
 
-    // Images the icon theme lacks under the catalogue's names.
-    const std::pair<A, const char*> substitutes[] = {{A::ActionPageSettings, "page-simple"},
-                                                     {A::ActionAlignToGrid, "show-grid"},
-                                                     {A::ActionSqlBuilder, "insert-table"}};
-    for (const auto& [id, icon] : substitutes) {
-        QAction* a = actions.Action(id);
-        if (a->icon().isNull() || !QIcon::hasThemeIcon(QString::fromLatin1(ActionDef(id).Icon)))
-            a->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
-    }
+    GiveActionsTheirLooks(actions);
     connect(actions.Action(A::ActionExit), &QAction::triggered, this, &QWidget::close);
 }
 
@@ -165,8 +166,22 @@ void TFrmMain::ShowEditor(TUIHandler& surface)
 
 void TFrmMain::SetStatusText(int panel, const QString& text)
 {
+    if (panel == 0)
+        FMessage = text;
     if (panel >= 0 && panel < 3)
         FPanels[panel]->setText(text);
+}
+
+bool TFrmMain::event(QEvent* event)
+{
+    // The long part of the hint under the pointer goes to the first panel
+    // while it is shown; the panel's message comes back afterwards.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        FPanels[0]->setText(tip.isEmpty() ? FMessage : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 QString TFrmMain::StatusText(int panel) const { return panel >= 0 && panel < 3 ? FPanels[panel]->text() : QString(); }

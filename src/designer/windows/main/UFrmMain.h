@@ -5,6 +5,7 @@
 // open label.
 
 #include <QMainWindow>
+#include <QString>
 
 class QLabel;
 class QStackedWidget;
@@ -38,6 +39,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildMenu(TActionCatalog& actions);
@@ -49,4 +51,5 @@ private:
     TFraEditor* FEditor = nullptr;
     TFraSplash* FSplash = nullptr;
     QLabel* FPanels[3];
+    QString FMessage; // the first panel's text while no hint is shown
 };

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 std::unique_ptr<QMimeData> PaletteMimeData(const TPaletteDrag& item)
 {
@@ -228,14 +229,27 @@ TZoomBox::TZoomBox(QWidget* parent) : QComboBox(parent)
     for (int z : {25, 50, 75, 100, 150, 200, 300, 400, 600, 800})
         addItem(QString::number(z));
     lineEdit()->setMaxLength(3);
+    // What is typed stands as typed: completing 5 to 50 from the list
+    // would apply a zoom nobody asked for.
+    setCompleter(nullptr);
     setEditText(QStringLiteral("100"));
     setToolTip(QStringLiteral("Zoom"));
     setStatusTip(QStringLiteral("Nível de zoom"));
     setMinimumContentsLength(4);
-    connect(this, &QComboBox::currentTextChanged, this, [this] {
-        if (!FSetting && FSurface)
-            FSurface->ZoomComboChange();
-    });
+    // A zoom typed digit by digit applies when it is complete: on Enter,
+    // when the box loses the focus, or when one is picked from the list.
+    connect(this, &QComboBox::textActivated, this, &TZoomBox::Apply);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &TZoomBox::Apply);
+}
+
+void TZoomBox::Apply()
+{
+    if (FSetting || !FSurface)
+        return;
+    FSurface->ZoomComboChange();
+    // The box shows the zoom in use, also when the typed one was clamped
+    // to it or was no number at all.
+    SetText(QString::number(int(std::trunc(FSurface->Zoom() * 100.0))));
 }
 
 void TZoomBox::SetText(const QString& text)

@@ -82,6 +82,8 @@ public:
     void Bind(TUIHandler* surface) { FSurface = surface; }
     QString Text() const override { return currentText(); }
     void SetText(const QString& text) override;
+    // Applies the box's text as the zoom.
+    void Apply();
 
 private:
     TUIHandler* FSurface = nullptr;

@@ -1,5 +1,6 @@
 // ravuna: the label designer.
 
+#include "ProgramStart.h"
 #include "UConst.h"
 #include "UDesignerWindows.h"
 #include "UFrmMain.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    plat::startWindowedProgram();
     QApplication::setApplicationName(QString::fromUtf8(kProductTitle));
     PrepareDesignerProgram();
     TSettings& settings = InitSettings();

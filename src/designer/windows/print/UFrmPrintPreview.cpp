@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QCloseEvent>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -98,14 +100,19 @@ TFrmPrintPreview::TFrmPrintPreview(TActionCatalog* actions, QWidget* parent)
     edtCurrentPage->setMaxLength(4);
     edtCurrentPage->setValidator(new QIntValidator(0, 9999, edtCurrentPage));
     edtCurrentPage->setAlignment(Qt::AlignCenter);
-    edtCurrentPage->setFixedWidth(48);
+    const auto fitting = [](QLineEdit* e, const QString& widest) {
+        // Text, the frame and the edit's own margins.
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(widest) + 2 * frame + 12);
+    };
+    fitting(edtCurrentPage, QStringLiteral("00000"));
     bar->addWidget(edtCurrentPage);
     edtPageCount = new QLineEdit(bar);
     edtPageCount->setToolTip(QStringLiteral("Número total de páginas"));
     edtPageCount->setMaxLength(8);
     edtPageCount->setReadOnly(true);
     edtPageCount->setAlignment(Qt::AlignCenter);
-    edtPageCount->setFixedWidth(56);
+    fitting(edtPageCount, QStringLiteral("/ 00000"));
     edtPageCount->setFrame(false);
     bar->addWidget(edtPageCount);
     bar->addSeparator();
@@ -121,7 +128,10 @@ TFrmPrintPreview::TFrmPrintPreview(TActionCatalog* actions, QWidget* parent)
     cboZoom->setToolTip(QStringLiteral("Nível de zoom"));
     cboZoom->setMinimumContentsLength(4);
     bar->addWidget(cboZoom);
-    connect(cboZoom, &QComboBox::currentTextChanged, this, [this] { cboZoomChange(); });
+    // A typed zoom is taken on Enter or when the box loses the focus, so
+    // each keystroke is not applied and written back on its own.
+    connect(cboZoom, &QComboBox::activated, this, [this] { cboZoomChange(); });
+    connect(cboZoom->lineEdit(), &QLineEdit::editingFinished, this, [this] { cboZoomChange(); });
     bar->addSeparator();
     if (actions) {
         for (TActionId id : {TActionId::ActionPrintEPL, TActionId::actionPrintZpl2, TActionId::ActionPrintPPLA})
@@ -183,7 +193,8 @@ void TFrmPrintPreview::ShowPages()
 
 void TFrmPrintPreview::ClearPages()
 {
-    FSink = std::make_unique<TPreviewPageList>();
+    // Emptied in place: the list keeps its address for whoever holds it.
+    *FSink = TPreviewPageList();
     FModel.Clear();
     layoutPages();
     UpdatePageInfo();
@@ -245,6 +256,12 @@ void TFrmPrintPreview::zoomBy(int delta)
 void TFrmPrintPreview::cboZoomChange()
 {
     FModel.SetScale(TPreviewModel::ScaleFromText(cboZoom->currentText(), FModel.Scale()));
+    // The box shows the zoom in use (a typed 5 is 25, 999 is 800).
+    const QString used = QString::number(FModel.Scale());
+    if (cboZoom->currentText() != used) {
+        const QSignalBlocker block(cboZoom);
+        cboZoom->setEditText(used);
+    }
     layoutPages();
     UpdatePageInfo();
 }
@@ -253,17 +270,20 @@ void TFrmPrintPreview::layoutPages()
 {
     const QSize s = pageOnScreen();
     const int n = FModel.PageCount();
+    // A new size moves the scroll bar's range under the shown page; the
+    // page stays what the model says, not what the old offset now hits.
+    FSettingPage = true;
     FCanvas->resize(std::max(FScroll->viewport()->width(), kGap + n * (s.width() + kGap)),
                     std::max(FScroll->viewport()->height(), s.height() + 2 * kGap));
+    FScroll->horizontalScrollBar()->setValue(FModel.TopRow() * (s.width() + kGap));
+    FSettingPage = false;
     FCanvas->update();
 }
 
 void TFrmPrintPreview::GoTo(int row)
 {
     FModel.SetTopRow(row);
-    FSettingPage = true;
-    FScroll->horizontalScrollBar()->setValue(FModel.TopRow() * (pageOnScreen().width() + kGap));
-    FSettingPage = false;
+    layoutPages();
     UpdatePageInfo();
 }
 
@@ -295,6 +315,12 @@ void TFrmPrintPreview::resizeEvent(QResizeEvent* event)
 
 void TFrmPrintPreview::closeEvent(QCloseEvent* event)
 {
+    if (Printing && Printing()) {
+        // The running target paints into the page list: the print's own
+        // window offers the abort.
+        event->ignore();
+        return;
+    }
     // The next preview starts empty.
     ClearPages();
     QWidget::closeEvent(event);

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QActionGroup;
@@ -39,6 +40,10 @@ public:
     void cboZoomChange();
     void GoTo(int row);
 
+    // True while a print runs: its target paints into this window's page
+    // list, so the window refuses to close (and so to clear the list).
+    std::function<bool()> Printing;
+
     const TPreviewModel& Model() const { return FModel; }
     QComboBox* cboZoom;
     QLineEdit* edtCurrentPage;
@@ -52,6 +57,8 @@ protected:
 private:
     void zoomBy(int delta);
     int fittedScale(TPreviewScaleMode mode) const;
+    // Sizes the row of pages for the current scale and scrolls back to the
+    // page shown first.
     void layoutPages();
     // Pixels on screen of one page at the current scale.
     QSize pageOnScreen() const;

@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
-        plat::setMessageBoxHandler(boxes);
+        previousBoxes = plat::setMessageBoxHandler(boxes);
         parent = std::make_unique<QWidget>();
         dm = std::make_unique<TMainDataModule>(nullptr, &ui);
         dialogs = std::make_unique<TDesignerDialogs>(*dm, parent.get(), dir.file(QStringLiteral("pages.ini")));
@@ -90,7 +90,7 @@ protected:
         dm.reset();
         parent.reset();
         GetFileStreamer().Close();
-        plat::setMessageBoxHandler(nullptr);
+        plat::setMessageBoxHandler(previousBoxes);
     }
     // A new label through the page dialog, left with OK.
     void newLabel()
@@ -111,6 +111,7 @@ protected:
 
     testsupport::TempDir dir;
     std::shared_ptr<plat::ScriptedMessageBoxHandler> boxes;
+    std::shared_ptr<plat::MessageBoxHandler> previousBoxes;
     TForwardingUi ui;
     std::unique_ptr<QWidget> parent;
     std::unique_ptr<TMainDataModule> dm;

@@ -2,6 +2,7 @@
 #include "UFrmAbout.h"
 #include "UFrmConsts.h"
 #include "UFrmLabelObjects.h"
+#include "USmallDialogModels.h"
 #include "UFrmLabelSettings.h"
 #include "UFrmPageSettings.h"
 #include "UFrmPictureCheck.h"
@@ -226,6 +227,42 @@ TEST_F(SettingsDlgTest, ObjectListFollowsBodySelectionAndUndo)
     // Closed: the hooks are gone, the selection's own handler is back.
     f->close();
     EXPECT_FALSE(dm->Surface()->Selection().OnChange);
+}
+
+TEST_F(SettingsDlgTest, ObjectListNamesUndoneAndPastedObjectsByTheirContent)
+{
+    newLabel();
+    TLabelBody* body = &dm->Label()->Body();
+    auto* field = add<TFieldObject>(1, 1);
+    field->SetFieldName(QStringLiteral("CODIGO"));
+    add<TTextObject>(20, 1)->Text = QStringLiteral("Preço");
+    GetRedoUndoSteps().SaveStep(*body);
+    add(40, 1);
+    GetRedoUndoSteps().SaveStep(*body);
+    dm->Trigger(TActionId::ActionLabelObjects);
+    TFrmLabelObjects* f = dialogs->FrmLabelObjects();
+    ASSERT_NE(f, nullptr);
+    const auto expectCaptions = [&](const char* when) {
+        ASSERT_EQ(f->lsvObjs->count(), body->Count()) << when;
+        for (int i = 0; i < body->Count(); ++i)
+            EXPECT_EQ(f->lsvObjs->item(i)->text(), LabelObjectCaption(*body->GetObject(i))) << when << " " << i;
+    };
+    const QString fieldCaption = LabelObjectCaption(*field);
+    ASSERT_NE(fieldCaption, QStringLiteral("Texto - Texto"));
+
+    dm->Undo();
+    expectCaptions("undo");
+    EXPECT_EQ(f->lsvObjs->item(0)->text(), fieldCaption);
+    dm->Redo();
+    expectCaptions("redo");
+
+    dm->Surface()->Selection().Clear();
+    dm->Surface()->Selection().Add(body->GetObject(0));
+    ASSERT_TRUE(dm->Trigger(TActionId::ActionObjCopy));
+    ASSERT_TRUE(dm->Trigger(TActionId::ActionObjPaste));
+    expectCaptions("paste");
+    EXPECT_EQ(f->lsvObjs->item(f->lsvObjs->count() - 1)->text(), fieldCaption);
+    f->close();
 }
 
 TEST_F(SettingsDlgTest, ObjectListLetsGoOfAClosedLabel)

@@ -11,6 +11,8 @@
 #include "UFrmConDrivers.h"
 #include "UFrmConnections.h"
 #include "UFrmGeneralSettings.h"
+#include "UFrmPrintPreview.h"
+#include "UPreviewDedicatePrint.h"
 #include "UMainDataModule.h"
 #include "USettings.h"
 #include "UUIHandler.h"
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -211,6 +215,149 @@ TEST_F(ConnectionWindowTest, DriverWindowNeedsAllThreeFields)
     EXPECT_EQ(drivers.Count(), 1);
     EXPECT_EQ(d.cboDrivers->currentIndex(), 0);
     EXPECT_TRUE(d.edtVendorLib->text().isEmpty());
+}
+
+namespace {
+
+// "&Salvar" in the driver window on "< novo >" with all three edits filled.
+void saveNewDriver(TFrmConDrivers& d, const QString& name)
+{
+    d.AskName = [name](QWidget*, const QString&, const QString&, QString& out) {
+        out = name;
+        return true;
+    };
+    d.cboDrivers->setCurrentIndex(0);
+    d.edtDriverFunc->setText(QStringLiteral("getSQLDriverSQLITE"));
+    d.edtLibraryName->setText(QStringLiteral("libqsqlite.so"));
+    d.edtVendorLib->setText(QStringLiteral("libsqlite3.so.0"));
+    d.btnSaveClick();
+}
+
+} // namespace
+
+TEST_F(ConnectionWindowTest, EveryShowingListsTheDriversAsTheyAreNow)
+{
+    // The driver window works on the same list; the connection window was
+    // built before either change.
+    TFrmConDrivers d(drivers);
+    saveNewDriver(d, QStringLiteral("SQLite"));
+    ASSERT_EQ(drivers.Count(), 2);
+
+    window->show();
+    ASSERT_EQ(window->cboSelDriver->count(), 2);
+    EXPECT_EQ(window->cboSelDriver->itemText(1), QStringLiteral("SQLite"));
+    window->cboSelDriver->setCurrentIndex(1);
+    window->hide();
+
+    d.cboDrivers->setCurrentIndex(2);
+    d.btnDeleteClick(); // frees the driver the connection window had chosen
+    window->show();
+    ASSERT_EQ(window->cboSelDriver->count(), 1);
+    EXPECT_EQ(window->cboSelDriver->currentIndex(), -1);
+    window->vleParams->SetLines({QStringLiteral("Kept=1")});
+    window->cboSelDriver->setCurrentIndex(0);
+    emit window->cboSelDriver->activated(0);
+    EXPECT_EQ(window->vleParams->Lines(), QStringList{QStringLiteral("Dialect=3")});
+    window->hide();
+}
+
+TEST_F(ConnectionWindowTest, ARefusedNameAddsNothing)
+{
+    window->edtDatabase->setText(QStringLiteral("/dados/outra.fdb"));
+    for (const QString& name : {QStringLiteral("loja"), QStringLiteral("[x]")}) {
+        nextName = name;
+        window->btnSaveClick();
+        EXPECT_EQ(connections.Count(), 1) << name.toStdString();
+        EXPECT_EQ(window->cboConnections->count(), 2);
+        EXPECT_EQ(window->edtDatabase->text(), QStringLiteral("/dados/outra.fdb")); // still there to retry
+    }
+    EXPECT_EQ(boxes.texts().front(), QStringLiteral("Nome de conexão repetido: \"loja\"."));
+    EXPECT_EQ(boxes.texts().size(), 2);
+
+    // The next save of a saved connection writes the file again.
+    window->cboConnections->setCurrentIndex(1);
+    window->btnSaveClick();
+    EXPECT_TRUE(fileText(connections.FileName()).contains(QStringLiteral("[Loja]")));
+    EXPECT_EQ(boxes.texts().size(), 2);
+
+    TFrmConDrivers d(drivers);
+    saveNewDriver(d, QStringLiteral("FIREBIRD"));
+    EXPECT_EQ(drivers.Count(), 1);
+    EXPECT_EQ(d.cboDrivers->count(), 2);
+    EXPECT_EQ(boxes.texts().back(), QStringLiteral("Nome de driver repetido: \"FIREBIRD\"."));
+}
+
+namespace {
+
+// Six 100 x 50 mm pages in the preview window, shown.
+class PreviewWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TPreviewPageSink& sink = window.PageSink();
+        sink.SetPageFormat(96, 50.0, 100.0);
+        for (int i = 0; i < 6; ++i)
+            sink.AddPage();
+        sink.Publish();
+        window.resize(900, 640);
+        window.ShowPages();
+    }
+    int scrolled() const { return window.findChild<QScrollArea*>()->horizontalScrollBar()->value(); }
+
+    TFrmPrintPreview window{nullptr};
+};
+
+} // namespace
+
+TEST_F(PreviewWindowTest, RefusesToCloseWhileAPrintPaintsIntoItsPages)
+{
+    bool printing = true;
+    window.Printing = [&] { return printing; };
+    TPreviewPageSink* sink = &window.PageSink();
+    QImage& painted = sink->AddPage(); // the running target's next page
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Model().PageCount(), 6);
+    painted.fill(Qt::black); // still there
+
+    printing = false;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(window.Model().PageCount(), 0);
+    EXPECT_EQ(&window.PageSink(), sink); // emptied in place, never replaced
+    EXPECT_EQ(static_cast<TPreviewPageList*>(sink)->PendingCount(), 0);
+}
+
+TEST_F(PreviewWindowTest, AScaleChangeKeepsTheShownPage)
+{
+    window.GoTo(3);
+    const int before = scrolled();
+    ASSERT_GT(before, 0);
+    for (TPreviewScaleMode mode : {smFullPage, smPageWidth, smAutomatic, smFreeScale}) {
+        window.SetScaleMode(mode);
+        EXPECT_EQ(window.Model().TopRow(), 3) << mode;
+        EXPECT_EQ(window.edtCurrentPage->text(), QStringLiteral("4")) << mode;
+        EXPECT_EQ(window.cboZoom->currentText(), QString::number(window.Model().Scale())) << mode;
+    }
+    window.btnZoomInClick();
+    EXPECT_EQ(window.Model().TopRow(), 3);
+    EXPECT_GT(scrolled(), before); // the same page, further along at a larger scale
+}
+
+TEST_F(PreviewWindowTest, TheZoomBoxShowsTheZoomInUse)
+{
+    // Typing is applied once it ends, and then shows what was taken.
+    for (const auto& [typed, used] : {std::pair{"5", "25"}, {"999", "800"}, {"150", "150"}, {"x", "150"}}) {
+        window.cboZoom->setEditText(QString::fromLatin1(typed));
+        EXPECT_EQ(window.cboZoom->currentText(), QString::fromLatin1(typed)); // not yet while typing
+        emit window.cboZoom->lineEdit()->editingFinished();
+        EXPECT_EQ(window.Model().Scale(), QString::fromLatin1(used).toInt()) << typed;
+        EXPECT_EQ(window.cboZoom->currentText(), QString::fromLatin1(used)) << typed;
+    }
+    // The page edits fit four digits and the count.
+    const QFontMetrics fm = window.edtCurrentPage->fontMetrics();
+    EXPECT_GE(window.edtCurrentPage->width(), fm.horizontalAdvance(QStringLiteral("9999")) + 8);
+    EXPECT_EQ(window.edtCurrentPage->maxLength(), 4);
+    EXPECT_GE(window.edtPageCount->width(), fm.horizontalAdvance(QStringLiteral("/ 9999")) + 8);
 }
 
 namespace {

@@ -1,14 +1,18 @@
 // The designer windows' models: stored tool-bar positions, the palette,
 // the preview's state, the settings forms and the connection rules.
 
+#include "MessageBox.h"
 #include "TestSupport.h"
 #include "UCoClasses.h"
 #include "UConnectionsModel.h"
 #include "UEditorModel.h"
 #include "UFraSplash.h"
+#include "UFrameConfigProxy.h"
 #include "UPreviewModel.h"
 #include "USettings.h"
 #include "USettingsForms.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,40 @@ TEST_F(SettingsFormsTest, ProxyPasswordIsStoredProtectedAndALegacyClearOneIsRewr
     EXPECT_EQ(back.Password, QStringLiteral("segredo antigo"));
     EXPECT_TRUE(back.UseProxy);
     EXPECT_EQ(settings.CurrentSection(), QStringLiteral("MAIN"));
+}
+
+TEST_F(SettingsFormsTest, AProxyPasswordThatCannotBeOpenedIsKeptAndToldOnce)
+{
+    auto boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
+    const auto previous = plat::setMessageBoxHandler(boxes);
+    // Protected with a key this user does not have.
+    const QString foreign = QStringLiteral("prot1:") + QString::fromLatin1(QByteArray(40, 'x').toBase64());
+    settings.SelectSection(QStringLiteral("PROXY"));
+    settings.WriteString(QStringLiteral("proxyPassword"), foreign);
+    settings.SelectSection();
+    TProxyForm f;
+    f.Load(settings);
+    EXPECT_TRUE(f.Password.isEmpty());
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_TRUE(boxes->shown[0].text.contains(QStringLiteral("senha protegida do proxy")));
+    f.Save(settings); // the next OK
+    EXPECT_TRUE(file().contains(QStringLiteral("proxyPassword=") + foreign));
+    EXPECT_EQ(boxes->shown.size(), 1u); // told once, not again on saving
+
+    // Through the frame as the user sees it: untouched, kept; typed anew,
+    // replaced.
+    TframeConfigProxy frame;
+    frame.LoadProxySettings(settings);
+    frame.SaveProxySettings(settings);
+    EXPECT_TRUE(file().contains(QStringLiteral("proxyPassword=") + foreign));
+    frame.edtProxyPass->setText(QStringLiteral("nova"));
+    frame.SaveProxySettings(settings);
+    EXPECT_FALSE(file().contains(foreign));
+    TProxyForm back;
+    back.Load(settings);
+    EXPECT_EQ(back.Password, QStringLiteral("nova"));
+    EXPECT_EQ(boxes->shown.size(), 2u); // the frame's own load told it once
+    plat::setMessageBoxHandler(previous);
 }
 
 TEST(ProxyEnabling, AuthNeedsTheProxyAndTheEditsNeedBoth)

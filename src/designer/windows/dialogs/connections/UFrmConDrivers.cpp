@@ -120,8 +120,11 @@ void TFrmConDrivers::btnSaveClick()
             TConDriver* d = FDrivers.AddNew();
             d->name = name;
             StoreDriverEdits(e, *d);
+            if (!SaveWithNewEntry(FDrivers, d))
+                return;
             FillDrivers();
             SelectDriver(d);
+            return;
         }
     }
     writeList();

@@ -126,8 +126,18 @@ void TFrmConnections::FillDrivers()
 {
     cboSelDriver->clear();
     for (int i = 0; i < FDrivers.Count(); ++i)
-        cboSelDriver->addItem(FDrivers.GetItem(i)->name, QVariant::fromValue<void*>(FDrivers.GetItem(i)));
+        cboSelDriver->addItem(FDrivers.GetItem(i)->name);
     cboSelDriver->setCurrentIndex(-1);
+}
+
+void TFrmConnections::showEvent(QShowEvent* event)
+{
+    // The driver list is shared with the driver window, which may have
+    // added or removed drivers since the last showing.
+    const QString remembered = cboSelDriver->currentText();
+    FillDrivers();
+    SelectDriverByName(remembered);
+    QDialog::showEvent(event);
 }
 
 TRptConnection* TFrmConnections::SelectedConnection() const
@@ -137,7 +147,14 @@ TRptConnection* TFrmConnections::SelectedConnection() const
 
 TConDriver* TFrmConnections::SelectedDriver() const
 {
-    return static_cast<TConDriver*>(cboSelDriver->currentData().value<void*>());
+    // Items hold names: a driver removed elsewhere is simply not found.
+    if (cboSelDriver->currentIndex() < 0)
+        return nullptr;
+    const QString name = cboSelDriver->currentText();
+    for (int i = 0; i < FDrivers.Count(); ++i)
+        if (FDrivers.GetItem(i)->name == name)
+            return FDrivers.GetItem(i);
+    return nullptr;
 }
 
 void TFrmConnections::SelectConnection(const TRptConnection* connection)
@@ -210,8 +227,11 @@ void TFrmConnections::btnSaveClick()
             TRptConnection* c = FConnections.AddNew();
             c->name = name;
             storeEdits(*c);
+            if (!SaveWithNewEntry(FConnections, c))
+                return;
             FillConnections();
             SelectConnection(c);
+            return;
         }
     }
     writeList();

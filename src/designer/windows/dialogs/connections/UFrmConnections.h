@@ -60,6 +60,9 @@ public:
     QComboBox* cboSelDriver;
     QPushButton* btnDriverSettings;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void cboConnectionsSelect();
     void cboSelDriverSelect();

@@ -1,4 +1,5 @@
 #include "UFrmFormatDialog.h"
+#include "USizeUpDown.h"
 
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -23,6 +26,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -82,7 +87,34 @@ QString fontFamilyOf(const QString& boxText)
 }
 
 
+// Selects the stored family in a font box. A family that is not installed
+// here is shown as an extra first entry rather than replaced by whatever
+// the box would fall back to; the entry goes again on the next opening.
+void showFont(QFontComboBox* box, const QString& family)
+{
+    if (box->property("extraEntry").toBool()) {
+        box->removeItem(0);
+        box->setProperty("extraEntry", false);
+    }
+    for (int i = 0; i < box->count(); ++i)
+        if (fontFamilyOf(box->itemText(i)) == family) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    if (family.isEmpty()) {
+        box->setCurrentIndex(-1);
+        return;
+    }
+    box->insertItem(0, family);
+    box->setProperty("extraEntry", true);
+    box->setCurrentIndex(0);
+}
+
 QString u(const char* s) { return QString::fromUtf8(s); }
+
+// The window's size (it grows only while the PPLA hints are open).
+constexpr int kFormatWidth = 640;
+constexpr int kFormatHeight = 520;
 
 QGroupBox* radioGroup(const QString& title, const QStringList& items, int columns, QButtonGroup*& group,
                       QWidget* owner)
@@ -186,7 +218,7 @@ TFrmFormatDialog::TFrmFormatDialog(QWidget* parent) : QDialog(parent)
     auto* main = new QVBoxLayout(this);
     main->addWidget(pgcStyles);
     main->addLayout(buttons);
-    setFixedSize(640, 520);
+    setFixedSize(kFormatWidth, kFormatHeight);
 }
 
 TFrmFormatDialog::~TFrmFormatDialog() = default;
@@ -273,12 +305,7 @@ QWidget* TFrmFormatDialog::buildFont()
     cboFontSize->setEditable(true);
     cboFontSize->addItems(FontSizeEntries());
     cboFontSize->lineEdit()->setMaxLength(3);
-    updFontSize = new QSpinBox;
-    updFontSize->setRange(3, 200);
-    updFontSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    updFontSize->setFixedWidth(18 + updFontSize->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    connect(updFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { cboFontSize->setEditText(QString::number(v)); });
+    updFontSize = new TSizeUpDown(cboFontSize, 3, 200);
     sl->addWidget(cboFontSize, 1);
     sl->addWidget(updFontSize);
     grid->addWidget(size, 1, 0);
@@ -311,16 +338,23 @@ QWidget* TFrmFormatDialog::buildFont()
     pnlHintPPLA = new QFrame;
     pnlHintPPLA->setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(pnlHintPPLA);
-    auto* text = new QLabel(u(kPplaHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    text->setWordWrap(true);
+    FHintText = new QLabel(u(kPplaHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FHintText->setWordWrap(true);
+    FHintText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FHintScroll = new QScrollArea;
+    FHintScroll->setWidget(FHintText);
+    FHintScroll->setWidgetResizable(true);
+    FHintScroll->setFrameShape(QFrame::NoFrame);
+    FHintScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* ok = new QPushButton(QStringLiteral("OK"));
-    hl->addWidget(text);
+    hl->addWidget(FHintScroll, 1);
     hl->addWidget(ok, 0, Qt::AlignRight);
     pnlHintPPLA->hide();
-    connect(hint, &QPushButton::clicked, this, [this] { pnlHintPPLA->setVisible(!pnlHintPPLA->isVisible()); });
-    connect(ok, &QPushButton::clicked, pnlHintPPLA, &QWidget::hide);
+    connect(hint, &QPushButton::clicked, this, [this] { showHintPPLA(!pnlHintPPLA->isVisible()); });
+    connect(ok, &QPushButton::clicked, this, [this] { showHintPPLA(false); });
     grid->addWidget(hint, 3, 0, Qt::AlignLeft);
     grid->addWidget(pnlHintPPLA, 4, 0, 1, 2);
+    grid->setRowStretch(4, 1);
     grid->setRowStretch(5, 1);
     return page;
 }
@@ -560,11 +594,7 @@ QWidget* TFrmFormatDialog::buildBarcode()
     cboBarcodeFontSize->setEditable(true);
     cboBarcodeFontSize->addItems(FontSizeEntries());
     cboBarcodeFontSize->lineEdit()->setMaxLength(3);
-    updBarcodeFontSize = new QSpinBox;
-    updBarcodeFontSize->setRange(3, 200);
-    updBarcodeFontSize->setFixedWidth(updFontSize->width());
-    connect(updBarcodeFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this](int v) { cboBarcodeFontSize->setEditText(QString::number(v)); });
+    updBarcodeFontSize = new TSizeUpDown(cboBarcodeFontSize, 3, 200);
     tl->addWidget(chkBarcodeShowText, 0, 0, 1, 2);
     tl->addWidget(cboBarcodeTextPosition, 1, 0, 1, 2);
     tl->addWidget(cboBarcodeFont, 2, 0, 1, 2);
@@ -664,6 +694,30 @@ QWidget* TFrmFormatDialog::buildBC2()
     return page;
 }
 
+void TFrmFormatDialog::showHintPPLA(bool on)
+{
+    // The window has a fixed size: it grows by what the whole hint needs
+    // below the font groups rather than squeezing them, as far as the
+    // screen allows; beyond that the hint scrolls.
+    pnlHintPPLA->setVisible(on);
+    int extra = 0;
+    if (on) {
+        const QMargins m = pnlHintPPLA->contentsMargins() + pnlHintPPLA->layout()->contentsMargins();
+        const int textWidth = std::max(200, pgcStyles->width() - 40 - m.left() - m.right());
+        const int full = FHintText->heightForWidth(textWidth);
+        FHintScroll->setMinimumHeight(full);
+        QWidget* page = pgcStyles->widget(pgFont);
+        extra = std::max(0, page->sizeHint().height() - page->height());
+        const QScreen* screen = this->screen();
+        const int room = screen ? std::max(0, screen->availableGeometry().height() - kFormatHeight - 60) : extra;
+        if (extra > room) {
+            FHintScroll->setMinimumHeight(std::max(3 * FHintText->fontMetrics().lineSpacing(), full - (extra - room)));
+            extra = room;
+        }
+    }
+    setFixedSize(kFormatWidth, kFormatHeight + extra);
+}
+
 // ---- opening and closing ----------------------------------------------------------
 
 void TFrmFormatDialog::ensureModel(TFormatDialogData& data)
@@ -671,23 +725,19 @@ void TFrmFormatDialog::ensureModel(TFormatDialogData& data)
     if (!FModel || &FModel->Data() != &data) {
         FModel = std::make_unique<TFormatDialogModel>(data);
         FModel->Ui.PickOpenPicture = [this](const QString& filter) {
-            QFileDialog d(this, QString(), QString(), DialogFilter(filter));
+            QFileDialog d(this, QString(), PictureFolder, DialogFilter(filter));
             d.setFileMode(QFileDialog::ExistingFile);
             d.setOption(QFileDialog::ReadOnly, false);
             return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
         };
         FModel->Ui.PickSavePicture = [this](const QString& filter, const QString& ext, const QString& proposed) {
-            QFileDialog d(this, QString(), proposed, DialogFilter(filter));
+            const QString start = QFileInfo(proposed).isRelative() ? QDir(PictureFolder).filePath(proposed) : proposed;
+            QFileDialog d(this, QString(), start, DialogFilter(filter));
             d.setAcceptMode(QFileDialog::AcceptSave);
             d.setDefaultSuffix(ext);
             return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
         };
     }
-    QStringList fonts;
-    for (int i = 0; i < cboFontName->count(); ++i)
-        if (const QString family = fontFamilyOf(cboFontName->itemText(i)); !fonts.contains(family))
-            fonts << family;
-    FModel->C.FontNames = fonts;
 }
 
 void TFrmFormatDialog::Prepare(TFormatDialogData& data)
@@ -784,12 +834,8 @@ void TFrmFormatDialog::pull()
         pgcStyles->setCurrentIndex(c.CurrentPage);
 
     // Font
-    cboFontName->setCurrentFont(QFont(c.FontName));
-    if (fontFamilyOf(cboFontName->currentText()) != c.FontName && cboFontName->count() > 0 &&
-        cboFontName->findText(c.FontName) >= 0)
-        cboFontName->setCurrentIndex(cboFontName->findText(c.FontName));
+    showFont(cboFontName, c.FontName);
     cboFontSize->setEditText(c.FontSizeText);
-    updFontSize->setValue(FontSizeFromText(c.FontSizeText));
     btnFontColor->SetColor(c.FontColor);
     for (int i = 0; i < 4; ++i)
         chkFontStyle[i]->setChecked(c.FontStyle[size_t(i)]);
@@ -817,13 +863,14 @@ void TFrmFormatDialog::pull()
     checkItem(rdgRotation, c.RotationItem);
     grpRotation->setEnabled(c.RotationEnabled);
     // Fields and menus
-    for (QComboBox* b : {cboPictureDB, cboBarcodeValueDB, cboBC2InputDB}) {
+    for (const auto& [b, entries] : {std::pair{cboPictureDB, &c.PictureFields}, std::pair{cboBarcodeValueDB, &c.BcFields},
+                                     std::pair{cboBC2InputDB, &c.Bc2Fields}}) {
         QStringList now;
         for (int i = 0; i < b->count(); ++i)
             now << b->itemText(i);
-        if (now != c.Fields) {
+        if (now != *entries) {
             b->clear();
-            b->addItems(c.Fields);
+            b->addItems(*entries);
         }
     }
     refillMenus();
@@ -841,9 +888,13 @@ void TFrmFormatDialog::pull()
     cboPictureDB->setEnabled(c.PictureFieldEnabled);
     btnExportPic->setEnabled(FModel->Data().Picture.HasGraphic());
     showPreview();
-    // Text
-    if (shownText(c.Text) != jvREdtText->toPlainText())
+    // Text: set again only when the model's text is another one, or the
+    // editor holds what an earlier opening left.
+    if (c.Text != FPulledText || jvREdtText->toPlainText() != FShownText) {
         jvREdtText->setPlainText(shownText(c.Text));
+        FPulledText = c.Text;
+        FShownText = jvREdtText->toPlainText();
+    }
     // Old barcode
     cboBarcodeTypes->setCurrentIndex(c.BcType);
     edtBarcodeValueStatic->setText(c.BcStatic);
@@ -868,16 +919,19 @@ void TFrmFormatDialog::pull()
     chkBarcodeThickLines->setChecked(c.BcThickLines);
     chkBarcodeShowText->setChecked(c.BcShowText);
     cboBarcodeTextPosition->setCurrentIndex(c.BcTextPosition);
-    cboBarcodeFont->setCurrentFont(QFont(c.BcFontName));
+    showFont(cboBarcodeFont, c.BcFontName);
     cboBarcodeFontSize->setEditText(c.BcFontSizeText);
-    updBarcodeFontSize->setValue(FontSizeFromText(c.BcFontSizeText));
     for (int i = 0; i < 4; ++i)
         chkBarcodeFontStyle[i]->setChecked(c.BcFontStyle[size_t(i)]);
     chkBarcodeAutomaticFontSize->setChecked(c.BcAutoFontSize);
     // New barcode
     cboBC2Type->setCurrentIndex(c.Bc2Type);
     cboBC2InputKind->setCurrentIndex(c.Bc2InputKind);
-    edtBC2InputPlain->setMaxLength(c.Bc2PlainMaxLength > 0 ? c.Bc2PlainMaxLength : 32767);
+    // The limit stops typing past the symbol's length; a longer value as
+    // stored stays whole (the check shows it invalid), since a limit below
+    // the text's length would cut it.
+    const int limit = c.Bc2PlainMaxLength > 0 ? c.Bc2PlainMaxLength : 32767;
+    edtBC2InputPlain->setMaxLength(std::max(limit, int(c.Bc2Plain.size())));
     setDigitsOnly(edtBC2InputPlain, c.Bc2PlainDigitsOnly);
     if (edtBC2InputPlain->text() != c.Bc2Plain)
         edtBC2InputPlain->setText(c.Bc2Plain);
@@ -911,7 +965,7 @@ void TFrmFormatDialog::push()
     TFormatControls& c = FModel->C;
     c.CurrentPage = pgcStyles->currentIndex();
     // Font
-    if (fontFamilyOf(cboFontName->currentText()) != c.FontName)
+    if (cboFontName->currentIndex() >= 0 && fontFamilyOf(cboFontName->currentText()) != c.FontName)
         c.FontName = fontFamilyOf(cboFontName->currentText());
     c.FontSizeText = cboFontSize->currentText();
     c.FontColor = btnFontColor->Color();
@@ -944,9 +998,13 @@ void TFrmFormatDialog::push()
     c.Center = chkCenter->isChecked();
     c.RealSize = chkRealSize->isChecked();
     c.PictureField = cboPictureDB->currentIndex();
-    // Text
-    if (shownText(c.Text) != jvREdtText->toPlainText())
+    // Text: an editor left as it was shown keeps the stored line ends
+    // (a lone CR stays a CR).
+    if (jvREdtText->toPlainText() != FShownText) {
         c.Text = editorText(jvREdtText);
+        FPulledText = c.Text;
+        FShownText = jvREdtText->toPlainText();
+    }
     // Old barcode
     c.BcStatic = edtBarcodeValueStatic->text();
     c.BcField = cboBarcodeValueDB->currentIndex();
@@ -959,7 +1017,7 @@ void TFrmFormatDialog::push()
     c.BcThickLines = chkBarcodeThickLines->isChecked();
     c.BcShowText = chkBarcodeShowText->isChecked();
     c.BcTextPosition = cboBarcodeTextPosition->currentIndex();
-    if (fontFamilyOf(cboBarcodeFont->currentText()) != c.BcFontName)
+    if (cboBarcodeFont->currentIndex() >= 0 && fontFamilyOf(cboBarcodeFont->currentText()) != c.BcFontName)
         c.BcFontName = fontFamilyOf(cboBarcodeFont->currentText());
     c.BcFontSizeText = cboBarcodeFontSize->currentText();
     for (int i = 0; i < 4; ++i)

@@ -7,6 +7,7 @@
 #include "UFormatDialogModel.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
@@ -22,10 +23,12 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TColorButton;
+class TSizeUpDown;
 
 class TFrmFormatDialog : public QDialog {
 public:
@@ -41,6 +44,9 @@ public:
     void Prepare(TFormatDialogData& data, const QStringList& queryFields, const QStringList& constants);
 
     fmtdlg::TFormatDialogModel& Model() const { return *FModel; }
+    // Where the picture dialogs start (the designer gives its last label's
+    // folder).
+    QString PictureFolder;
 
     // The controls the tests and the screenshots reach.
     QTabWidget* pgcStyles;
@@ -95,16 +101,23 @@ private:
     void insertText(const QString& text);
     void refillMenus();
     void showPreview();
+    void showHintPPLA(bool on);
 
     std::unique_ptr<fmtdlg::TFormatDialogModel> FModel;
     bool FPulling = false;
+    // The model text the editor was last set from, and the editor's text
+    // right after: an editor still showing it was not edited.
+    QString FPulledText;
+    QString FShownText;
 
     // Font
-    QSpinBox* updFontSize;
+    TSizeUpDown* updFontSize;
     TColorButton* btnFontColor;
     QCheckBox* chkFontStyle[4];
     QCheckBox* chkFontFormat[10];
     QFrame* pnlHintPPLA;
+    QScrollArea* FHintScroll;
+    QLabel* FHintText;
     // Picture
     QLabel* imgPicture;
     QRadioButton* optPictureFromFS;
@@ -146,7 +159,7 @@ private:
     QComboBox* cboBarcodeTextPosition;
     QFontComboBox* cboBarcodeFont;
     QComboBox* cboBarcodeFontSize;
-    QSpinBox* updBarcodeFontSize;
+    TSizeUpDown* updBarcodeFontSize;
     QCheckBox* chkBarcodeFontStyle[4];
     QCheckBox* chkBarcodeAutomaticFontSize;
     // New barcode

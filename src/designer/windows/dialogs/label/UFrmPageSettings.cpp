@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr double kFieldMax = 99999.99;
+constexpr double kFieldMax = kMaxPageSize;
 
 QDoubleSpinBox* lengthField(QWidget* parent, double min)
 {
@@ -35,7 +35,7 @@ QDoubleSpinBox* lengthField(QWidget* parent, double min)
 QSpinBox* countField(QWidget* parent)
 {
     auto* s = new QSpinBox(parent);
-    s->setRange(kMinLabelCount, 9999);
+    s->setRange(kMinLabelCount, kMaxLabelCount);
     s->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     s->setKeyboardTracking(false);
     s->setAlignment(Qt::AlignRight);

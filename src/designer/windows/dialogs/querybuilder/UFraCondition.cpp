@@ -9,9 +9,29 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// A name that does not fit its column ends in "…" instead of being cut.
+class TElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
+} // namespace
 
 TFraCondition::TFraCondition(TQueryBuilderModel& model, TCondition* condition, QWidget* parent)
     : QFrame(parent)
@@ -20,16 +40,16 @@ TFraCondition::TFraCondition(TQueryBuilderModel& model, TCondition* condition, Q
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(2, 2, 2, 2);
-    h->setSpacing(4);
+    h->setContentsMargins(kMargin, 2, kMargin, 2);
+    h->setSpacing(kSpacing);
     auto tip = [](QWidget* w, const char* text) {
         w->setToolTip(QString::fromUtf8(text));
         w->setStatusTip(QString::fromUtf8(text));
     };
-    lblTable = new QLabel(this);
+    lblTable = new TElidedLabel(this);
     lblTable->setFixedWidth(kTableWidth);
     tip(lblTable, "Tabela à qual esta condição pertence");
-    lblField = new QLabel(this);
+    lblField = new TElidedLabel(this);
     lblField->setFixedWidth(kFieldWidth);
     tip(lblField, "Campo da tabela usado na condição");
     edtAlias = new QLineEdit(this);
@@ -41,14 +61,15 @@ TFraCondition::TFraCondition(TQueryBuilderModel& model, TCondition* condition, Q
     cboCondition->setObjectName(QStringLiteral("cboCondition"));
     cboCondition->setEditable(true);
     cboCondition->setInsertPolicy(QComboBox::NoInsert);
-    cboCondition->setFixedWidth(kConditionWidth - 3 * 22);
+    cboCondition->setMinimumWidth(kConditionMinWidth);
+    cboCondition->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tip(cboCondition, "Condição deste campo na consulta");
     auto tool = [&](const char* text, const char* icon, const char* hint) {
         auto* b = new QToolButton(this);
         b->setText(QString::fromUtf8(text));
         b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
         b->setAutoRaise(true);
-        b->setFixedSize(22, 22);
+        b->setFixedSize(kButtonWidth, kButtonWidth);
         tip(b, hint);
         return b;
     };
@@ -66,8 +87,7 @@ TFraCondition::TFraCondition(TQueryBuilderModel& model, TCondition* condition, Q
     imgDown = tool("▼", "go-down", "Mover para baixo");
     for (QWidget* w : std::initializer_list<QWidget*>{lblTable, lblField, edtAlias, cboCondition, btnAddCondition,
                                                       btnDelCondition, btnConstant, cboOrder, chkGroup, imgUp, imgDown})
-        h->addWidget(w);
-    h->addStretch(1);
+        h->addWidget(w, w == cboCondition ? 1 : 0);
 
     connect(edtAlias, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Aliases are upper case as they are typed.

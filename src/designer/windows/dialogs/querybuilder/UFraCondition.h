@@ -18,9 +18,14 @@ class TFraCondition : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kHeight = 28;
-    // Column widths the header above the rows shares.
-    static constexpr int kTableWidth = 100, kFieldWidth = 100, kAliasWidth = 100, kConditionWidth = 230,
-                         kOrderWidth = 96, kGroupWidth = 60;
+    // Column widths the header above the rows shares; the condition box
+    // takes the room that is left, at least its minimum. Between two
+    // controls stand kSpacing pixels.
+    static constexpr int kTableWidth = 96, kFieldWidth = 96, kAliasWidth = 90, kConditionMinWidth = 80,
+                         kButtonWidth = 22, kOrderWidth = 90, kGroupWidth = 60, kSpacing = 4, kMargin = 2;
+    // The narrowest a row can be with every control whole.
+    static constexpr int kMinimumWidth = 2 * kMargin + kTableWidth + kFieldWidth + kAliasWidth + kConditionMinWidth
+                                         + 5 * kButtonWidth + kOrderWidth + kGroupWidth + 10 * kSpacing;
 
     TFraCondition(TQueryBuilderModel& model, TCondition* condition, QWidget* parent = nullptr);
 

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -40,6 +41,13 @@ void hint(QWidget* w, const QString& text)
 {
     w->setToolTip(text);
     w->setStatusTip(text);
+}
+
+// A table's picture, in the palette and on its window; themes name it
+// one way or the other.
+QIcon tableIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("view-form-table"), QIcon::fromTheme(QStringLiteral("insert-table")));
 }
 
 // The palette: one entry per table, dragged onto the table area.
@@ -77,6 +85,13 @@ TTableArea::TTableArea(TQueryBuilderModel& model, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setBackground(palette().brush(QPalette::Base));
+}
+
+void TTableArea::resizeEvent(QResizeEvent* event)
+{
+    QMdiArea::resizeEvent(event);
+    // A new table window is as tall as its columns need, up to the area.
+    FModel.SetAreaHeight(viewport()->height());
 }
 
 TRelationLineEnd TTableArea::Measure(int window, const QString& field) const
@@ -302,36 +317,51 @@ QWidget* TFrmSqlBuilder::buildWizardPage()
 
     auto* right = new QSplitter(Qt::Vertical, split);
     scbFormsContainer = new TTableArea(FModel, right);
-    FModel.SetAreaHeight(400);
 
     auto* conditions = new QWidget(right);
     auto* cv = new QVBoxLayout(conditions);
     cv->setContentsMargins(0, 0, 0, 0);
     cv->setSpacing(0);
+    scbConditions = new QScrollArea(conditions);
+    scbConditions->setObjectName(QStringLiteral("scbConditions"));
+    scbConditions->setWidgetResizable(true);
+    // The rows fit the area's width (the condition box takes what is
+    // left), so only the rows scroll, up and down, under a header that
+    // keeps their columns.
+    scbConditions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scbConditions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* header = new QWidget(conditions);
-    auto* hh = new QHBoxLayout(header);
-    hh->setContentsMargins(4, 2, 2, 2);
-    hh->setSpacing(4);
+    header->setObjectName(QStringLiteral("conditionHeader"));
+    FHeaderLayout = new QHBoxLayout(header);
+    auto* hh = FHeaderLayout;
+    hh->setSpacing(TFraCondition::kSpacing);
     auto column = [&](const char* text, int width) {
         auto* l = new QLabel(QString::fromUtf8(text), header);
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
-        l->setFixedWidth(width);
-        hh->addWidget(l);
+        if (width > 0)
+            l->setFixedWidth(width);
+        else
+            l->setMinimumWidth(TFraCondition::kConditionMinWidth);
+        hh->addWidget(l, width > 0 ? 0 : 1);
     };
-    // Each header column is as wide as the row's controls below it.
+    // Room for the row's small buttons; a spacer gets no spacing of the
+    // layout's own, so it carries the gap before its button.
+    const auto buttons = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            hh->addSpacing(TFraCondition::kSpacing + TFraCondition::kButtonWidth);
+    };
+    // Each header column stands over the row's controls below it.
     column("Tabela", TFraCondition::kTableWidth);
     column("Campo", TFraCondition::kFieldWidth);
     column("Apelido", TFraCondition::kAliasWidth);
-    column("Condição", TFraCondition::kConditionWidth + 3 * 4);
+    column("Condição", 0);
+    buttons(3);
     column("Classificação", TFraCondition::kOrderWidth);
     column("Agrupar", TFraCondition::kGroupWidth);
-    hh->addStretch(1);
+    buttons(2);
     cv->addWidget(header);
-    scbConditions = new QScrollArea(conditions);
-    scbConditions->setObjectName(QStringLiteral("scbConditions"));
-    scbConditions->setWidgetResizable(true);
     FRowsHost = new QWidget;
     FRowsLayout = new QVBoxLayout(FRowsHost);
     FRowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -339,12 +369,18 @@ QWidget* TFrmSqlBuilder::buildWizardPage()
     FRowsLayout->addStretch(1);
     scbConditions->setWidget(FRowsHost);
     cv->addWidget(scbConditions, 1);
+    FConditionArea = conditions;
+    scbConditions->viewport()->installEventFilter(this);
+    alignConditionHeader();
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
     right->setSizes({280, 220});
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({170, 830});
+    split->setCollapsible(0, false);
+    split->setCollapsible(1, false);
+    left->setMinimumWidth(120);
+    split->setSizes({150, 850});
     v->addWidget(split, 1);
 
     auto* bar = new QHBoxLayout;
@@ -428,21 +464,27 @@ QWidget* TFrmSqlBuilder::buildResultPage()
     hint(FGrid, QStringLiteral("Você pode reordenar as colunas para melhor visualizá-las"));
     v->addWidget(FGrid, 1);
 
-    auto* bar = new QHBoxLayout;
-    auto button = [&](const QString& text, const char* icon) {
+    // Two rows: the query's own commands, then what is done with the
+    // selected rows; in one row the captions would not fit the window.
+    auto* queryBar = new QHBoxLayout;
+    auto* rowsBar = new QHBoxLayout;
+    auto button = [&](QHBoxLayout* bar, const QString& text, const char* icon) {
         auto* b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icon)), text, page);
         b->setAutoDefault(false);
+        b->setMinimumWidth(b->sizeHint().width());
         bar->addWidget(b);
         return b;
     };
-    btnExecute = button(QStringLiteral("Executar consulta SQL"), "system-run");
-    btnCloseResQuery = button(QStringLiteral("&Fechar resultado"), "window-close");
-    btnGenSelCondition = button(QStringLiteral("Criar condição"), "view-filter");
-    btnPrintSelection = button(QStringLiteral("Marcar registros para impressão"), "document-print");
-    btnRemovePrintSel = button(QStringLiteral("Remover seleção de impressão"), "edit-clear");
-    btnDesignPreview = button(QStringLiteral("Prever em Design"), "view-preview");
-    bar->addStretch(1);
-    v->addLayout(bar);
+    btnExecute = button(queryBar, QStringLiteral("Executar consulta SQL"), "system-run");
+    btnCloseResQuery = button(queryBar, QStringLiteral("&Fechar resultado"), "window-close");
+    btnDesignPreview = button(queryBar, QStringLiteral("Prever em Design"), "view-preview");
+    btnGenSelCondition = button(rowsBar, QStringLiteral("Criar condição"), "view-filter");
+    btnPrintSelection = button(rowsBar, QStringLiteral("Marcar registros para impressão"), "document-print");
+    btnRemovePrintSel = button(rowsBar, QStringLiteral("Remover seleção de impressão"), "edit-clear");
+    queryBar->addStretch(1);
+    rowsBar->addStretch(1);
+    v->addLayout(queryBar);
+    v->addLayout(rowsBar);
 
     connect(btnExecute, &QPushButton::clicked, this, [this] {
         if (FModule)
@@ -492,10 +534,16 @@ void TFrmSqlBuilder::addWindow(int window)
 {
     const TQueryTableWindow& w = FModel.Window(window);
     auto* frm = new TFrmTable(FModel, w.TableName);
-    QMdiSubWindow* sub = scbFormsContainer->addSubWindow(frm, Qt::Tool | Qt::CustomizeWindowHint
-                                                                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The system menu gives the window its close box, the menu's "Fechar"
+    // and Ctrl+F4: a table added by mistake must be removable.
+    QMdiSubWindow* sub = scbFormsContainer->addSubWindow(frm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                                   | Qt::WindowSystemMenuHint
+                                                                   | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->setWindowIcon(QIcon::fromTheme(QStringLiteral("view-form-table")));
+    // Ctrl+F4 closes the table window that has the focus, whatever key the
+    // desktop gives the standard close.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), sub, sub, &QWidget::close, Qt::WidgetWithChildrenShortcut);
+    sub->setWindowIcon(tableIcon());
     sub->setMinimumSize(TQueryBuilderModel::kMinTableWidth, TQueryBuilderModel::kMinTableHeight);
     sub->setGeometry(w.Bounds);
     sub->installEventFilter(scbFormsContainer);
@@ -525,7 +573,7 @@ void TFrmSqlBuilder::refreshPalette()
 {
     catTables->clear();
     for (const QString& t : FModel.PaletteTables())
-        new QListWidgetItem(QIcon::fromTheme(QStringLiteral("view-form-table")), t, catTables);
+        new QListWidgetItem(tableIcon(), t, catTables);
 }
 
 void TFrmSqlBuilder::rebuildRows()
@@ -630,8 +678,24 @@ void TFrmSqlBuilder::done(int result)
     QDialog::done(result);
 }
 
+void TFrmSqlBuilder::alignConditionHeader()
+{
+    // The header's margins are the rows' viewport edges, wherever the
+    // frame and the scroll bar put them, so its columns stand over the
+    // rows' controls.
+    QWidget* viewport = scbConditions->viewport();
+    const int left = viewport->mapTo(FConditionArea, QPoint(0, 0)).x();
+    const int overhead = std::max(0, scbConditions->width() - viewport->width());
+    const int right = std::max(0, FConditionArea->width() - left - viewport->width());
+    FHeaderLayout->setContentsMargins(left + TFraCondition::kMargin, 2, right + TFraCondition::kMargin, 2);
+    // Narrower than its rows the area would cut them.
+    FConditionArea->setMinimumWidth(TFraCondition::kMinimumWidth + overhead);
+}
+
 bool TFrmSqlBuilder::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == scbConditions->viewport() && event->type() == QEvent::Resize)
+        alignConditionHeader();
     // A table window's close box closes it in the model, which then takes
     // the window away here.
     if (event->type() == QEvent::Close)

@@ -43,6 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -86,6 +87,7 @@ private:
     void findCondition(const QString& table, const QString& field);
     std::vector<int> selectedRows() const;
     void syncWindowState();
+    void alignConditionHeader();
 
     TQueryBuilderModel& FModel;
     TMainDataModule* FModule;
@@ -94,6 +96,8 @@ private:
     QLineEdit* edtFilter;
     TTableArea* scbFormsContainer;
     QScrollArea* scbConditions;
+    QWidget* FConditionArea;
+    class QHBoxLayout* FHeaderLayout;
     QWidget* FRowsHost;
     QVBoxLayout* FRowsLayout;
     QCheckBox* chkSortedFields;

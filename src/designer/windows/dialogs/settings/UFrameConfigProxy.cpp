@@ -44,6 +44,7 @@ void TframeConfigProxy::LoadProxySettings(TSettings& settings)
     edtProxyPort->setText(f.Port);
     edtProxyUser->setText(f.User);
     edtProxyPass->setText(f.Password);
+    FUnopenedPassword = f.UnopenedPassword;
     chbUsarProxyClick();
 }
 
@@ -56,6 +57,7 @@ TProxyForm TframeConfigProxy::FormValues() const
     f.Port = edtProxyPort->text();
     f.User = edtProxyUser->text();
     f.Password = edtProxyPass->text();
+    f.UnopenedPassword = FUnopenedPassword;
     return f;
 }
 

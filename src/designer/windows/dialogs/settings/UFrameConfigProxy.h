@@ -26,4 +26,8 @@ public:
     QCheckBox* chbProxyAuth;
     QLineEdit* edtProxyUser;
     QLineEdit* edtProxyPass;
+
+private:
+    // What LoadProxySettings could not open, for the next save.
+    QString FUnopenedPassword;
 };

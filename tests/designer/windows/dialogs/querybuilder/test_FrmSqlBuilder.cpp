@@ -7,7 +7,13 @@
 #include "UFraCondition.h"
 #include "UFrmTable.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlQuery>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -119,6 +125,69 @@ TEST_F(FrmSqlBuilderTest, RowControlsEditTheCondition)
     EXPECT_EQ(w().findChild<QPlainTextEdit*>(QStringLiteral("redtQuery"))->toPlainText(),
               QString(m().QueryText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_TRUE(m().QueryText().contains(QStringLiteral("\r\n")));
+}
+
+// At the size it opens with, and at its smallest, nothing is cut: every
+// caption has its room, a row's arrows are in view without scrolling and
+// the header's columns stand over the row's controls.
+TEST_F(FrmSqlBuilderTest, NothingIsCutAtTheOpeningSize)
+{
+    sample->buildSample();
+    for (const QSize size : {QSize(m().Width(), m().Height()), w().minimumSize()}) {
+        w().resize(size);
+        for (int page = 0; page < 3; ++page) {
+            w().Pages()->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QAbstractButton* b : w().Pages()->currentWidget()->findChildren<QAbstractButton*>())
+                if (b->isVisible() && (qobject_cast<QPushButton*>(b) || qobject_cast<QCheckBox*>(b)))
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " at " << size.width();
+        }
+        w().Pages()->setCurrentIndex(0);
+        QApplication::processEvents();
+        auto* area = w().findChild<QScrollArea*>(QStringLiteral("scbConditions"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        ASSERT_FALSE(w().ConditionRows().empty());
+        TFraCondition* row = w().ConditionRows().front();
+        const QRect arrow(row->imgDown->mapTo(area->viewport(), QPoint(0, 0)), row->imgDown->size());
+        EXPECT_LE(arrow.right(), area->viewport()->width()) << "at " << size.width();
+        // Header over columns: "Apelido" over the alias edit, "Classificação"
+        // over the order box.
+        auto* header = w().findChild<QWidget*>(QStringLiteral("conditionHeader"));
+        ASSERT_NE(header, nullptr);
+        for (QLabel* l : header->findChildren<QLabel*>()) {
+            QWidget* under = l->text() == QStringLiteral("Apelido")         ? static_cast<QWidget*>(row->edtAlias)
+                             : l->text() == QStringLiteral("Classificação") ? static_cast<QWidget*>(row->cboOrder)
+                             : l->text() == QStringLiteral("Agrupar")       ? static_cast<QWidget*>(row->chkGroup)
+                                                                             : nullptr;
+            if (!under)
+                continue;
+            EXPECT_EQ(l->mapTo(&w(), QPoint(0, 0)).x(), under->mapTo(&w(), QPoint(0, 0)).x())
+                << l->text().toStdString() << " at " << size.width();
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+    }
+}
+
+// A new table window shows as many columns as the area has room for.
+TEST_F(FrmSqlBuilderTest, ANewTableWindowIsCappedAtTheAreasHeight)
+{
+    QStringList columns;
+    for (int i = 1; i <= 60; ++i)
+        columns << QStringLiteral("C%1 INTEGER").arg(i);
+    QSqlQuery q(sample->module->MainConnection().Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE LARGA (") + columns.join(QStringLiteral(", ")) + u')'));
+    sample->module->GetDB();
+    for (const QSize size : {QSize(900, 600), QSize(1200, 1100)}) {
+        w().resize(size);
+        QApplication::processEvents();
+        const int area = w().TableArea()->viewport()->height();
+        const int window = m().AddTableWindow(QStringLiteral("LARGA"), 0, 0);
+        ASSERT_GE(window, 0);
+        EXPECT_EQ(m().Window(window).Bounds.height(), std::min(60 * TQueryBuilderModel::kEntryHeight, area))
+            << "area " << area;
+        m().CloseTableWindow(window);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "UFraSplash.h"
 #include "UFrmConnections.h"
 #include "UFrmMain.h"
+#include "UFrmPrintPreview.h"
 #include "ULabel.h"
 #include "UMainDataModule.h"
 #include "UPageView.h"
@@ -24,7 +25,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
@@ -50,8 +54,8 @@ protected:
         // its saved connection and driver) is copied in.
         static QTemporaryDir home;
         qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-        InitializeProgramValues();
-        RegisterObjectClasses();
+        // The program's own start-up, icon theme included.
+        PrepareDesignerProgram();
     }
 
     void SetUp() override
@@ -160,6 +164,7 @@ protected:
     std::shared_ptr<plat::ScriptedMessageBoxHandler> boxes = std::make_shared<plat::ScriptedMessageBoxHandler>();
     std::shared_ptr<plat::MessageBoxHandler> previous;
     std::unique_ptr<TDesignerWindows> windows;
+    double before = 1.0;
 };
 
 } // namespace
@@ -210,6 +215,12 @@ TEST_F(DesignerInputTest, PaletteDropCreatesTheObjectAtTheDropPoint)
     auto* field = dynamic_cast<TFieldObject*>(body().GetObject(1));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->Text.contains(QStringLiteral("DESCRICAO"))) << field->Text.toStdString();
+    // It shows its field at once, on one line and whole.
+    EXPECT_EQ(field->ParsedText, field->Text);
+    EXPECT_GT(field->GetWidth(), 10.0);
+    EXPECT_GE(field->GetWidth() + 1e-9, field->TextWidthMm());
+    const QFontMetrics metrics(field->MakeFont(field->GetFontHeightPx(ScreenResolution(), 1.0)));
+    EXPECT_LE(metrics.horizontalAdvance(field->Text) + 2, int(field->GetWidth() * ScreenResolution() / kMmPerInch));
 }
 
 // The rotation keys as the X server itself sends them (XTEST): Shift with
@@ -234,6 +245,53 @@ TEST_F(DesignerInputTest, RotationKeysFromTheXServer)
         ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)}), 0);
         EXPECT_TRUE(waitFor([&, a = angle] { return bc->Angle() == a; })) << key << " gave " << bc->Angle();
     }
+}
+
+// The data module hears every key and click of the program, so the
+// surface knows the modifiers of a click on the page.
+TEST_F(DesignerInputTest, TheShiftStateOfAClickReachesTheDataModule)
+{
+    newLabel();
+    module().SetShiftState(0);
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QPoint at = page().mapToGlobal(QPoint(30, 30));
+    if (xdotool.isEmpty())
+        QTest::mouseClick(&page(), Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 30));
+    else
+        QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("click"),
+                                    QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return module().ShiftState() == TShiftState(ssShift | ssLeft); }))
+        << module().ShiftState();
+    if (!xdotool.isEmpty())
+        QProcess::execute(xdotool, {QStringLiteral("keyup"), QStringLiteral("shift")});
+}
+
+// Open and Save start where the last label was, not in the folder the
+// program was started from.
+TEST_F(DesignerInputTest, FileDialogsStartInTheLastLabelsFolder)
+{
+    QTemporaryDir labels;
+    const QString folder = QDir(labels.path()).canonicalPath();
+    newLabel();
+    ASSERT_TRUE(module().SaveLabelFile(QDir(folder).filePath(QStringLiteral("caixa.lfx"))));
+    const auto startOf = [&](TActionId action) {
+        QString start;
+        QTimer::singleShot(300, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                    start = QDir(d->directory().absolutePath()).canonicalPath();
+                    d->reject();
+                }
+        });
+        module().Trigger(action);
+        return start;
+    };
+    EXPECT_EQ(startOf(TActionId::ActionSaveFileAs), folder);
+    module().SetModified(false);
+    ASSERT_TRUE(module().CloseFile());
+    // With no label open, the one saved last.
+    EXPECT_EQ(startOf(TActionId::ActionFileOpen), folder);
 }
 
 TEST_F(DesignerInputTest, MouseDragMovesTheObject)
@@ -280,6 +338,98 @@ TEST_F(DesignerInputTest, DraggingAToolBarStoresThePositionsAtOnce)
     InitSettings().WriteString(QStringLiteral("toolbar-pos"), QString());
 }
 
+TEST_F(DesignerInputTest, AToolBarIsNeverDroppedOnAnother)
+{
+    newLabel();
+    TControlBar& bars = *main().Editor()->ControlBar();
+    const auto overlaps = [&] {
+        QStringList out;
+        for (QToolBar* a : bars.Bars())
+            for (QToolBar* b : bars.Bars())
+                if (a < b && a->geometry().intersects(b->geometry()))
+                    out << a->objectName() + QLatin1Char('/') + b->objectName();
+        return out.join(u' ');
+    };
+    // Dragged by its grip onto the middle of the edit bar.
+    QToolBar* undo = bars.Bars()[2];
+    QToolBar* edit = bars.Bars()[3];
+    QWidget* grip = undo->widgetForAction(undo->actions().first());
+    const QPoint from = grip->mapTo(&bars, QPoint(4, grip->height() / 2));
+    const QPoint onto = edit->geometry().center();
+    dragPointer(bars, from, onto);
+    QTest::qWait(100);
+    EXPECT_TRUE(overlaps().isEmpty()) << overlaps().toStdString();
+
+    // Wherever a bar is let go, even below every row.
+    const int below = bars.height() + 2 * bars.RowHeight();
+    for (QToolBar* bar : bars.Bars())
+        for (int y = 0; y < below; y += 9)
+            for (int x = 0; x < bars.width(); x += 37) {
+                bars.MoveBar(bar, QPoint(x, y));
+                ASSERT_TRUE(overlaps().isEmpty()) << bar->objectName().toStdString() << " at " << x << "," << y
+                                                  << ": " << overlaps().toStdString();
+                // At most one new row below the others.
+                int lowest = 0;
+                for (QToolBar* other : bars.Bars())
+                    if (other != bar)
+                        lowest = std::max(lowest, other->y());
+                ASSERT_LE(bar->y(), lowest + bars.RowHeight()) << bar->objectName().toStdString();
+            }
+    InitSettings().WriteString(QStringLiteral("toolbar-pos"), QString());
+}
+
+// Buttons side by side can be told apart: each command has a picture and
+// a tooltip of its own, and a longer hint for the status bar.
+TEST_F(DesignerInputTest, EachCommandHasItsOwnPictureTooltipAndHint)
+{
+    newLabel();
+    std::vector<QAction*> shown;
+    for (QToolButton* b : main().Editor()->findChildren<QToolButton*>())
+        if (QAction* a = b->defaultAction(); a && module().Actions().Find(a->objectName()))
+            shown.push_back(a);
+    ASSERT_GT(shown.size(), 45u) << "the tool bars and the tool groups";
+    for (QAction* a : module().Actions().All()) {
+        EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->statusTip().isEmpty()) << a->objectName().toStdString();
+    }
+    std::vector<QAction*> all(module().Actions().All().begin(), module().Actions().All().end());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t k = i + 1; k < all.size(); ++k) {
+            QAction* a = all[i];
+            QAction* b = all[k];
+            EXPECT_NE(a->toolTip(), b->toolTip()) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+            if (a->icon().isNull() || b->icon().isNull())
+                continue;
+            EXPECT_NE(a->icon().pixmap(16, 16).toImage(), b->icon().pixmap(16, 16).toImage())
+                << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+        }
+    for (QAction* a : shown)
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+}
+
+TEST_F(DesignerInputTest, TheHintOfTheButtonUnderThePointerShowsInTheStatusBar)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps)";
+    newLabel();
+    main().SetStatusText(0, QStringLiteral("Arquivo salvo"));
+    QAction* epl = module().Actions().Action(TActionId::ActionPrintEPL);
+    QWidget* button = nullptr;
+    for (QToolBar* bar : main().Editor()->ControlBar()->Bars())
+        if (QWidget* w = bar->widgetForAction(epl))
+            button = w;
+    ASSERT_NE(button, nullptr);
+    const auto pointAt = [&](QPoint global) {
+        QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    };
+    pointAt(button->mapToGlobal(button->rect().center()));
+    EXPECT_TRUE(waitFor([&] { return main().StatusText(0) == epl->statusTip(); })) << main().StatusText(0).toStdString();
+    pointAt(page().mapToGlobal(QPoint(20, 20)));
+    EXPECT_TRUE(waitFor([&] { return main().StatusText(0) == QStringLiteral("Arquivo salvo"); }))
+        << main().StatusText(0).toStdString();
+}
+
 TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
 {
     newLabel();
@@ -308,6 +458,45 @@ TEST_F(DesignerInputTest, KeysTypedInTheZoomBoxNeverReachTheObjects)
     EXPECT_TRUE(waitFor([&] { return body().GetObject(0)->GetX() > x0; }));
     typeKeys({{"Delete", Qt::Key_Delete, Qt::NoModifier}});
     EXPECT_TRUE(waitFor([&] { return body().Count() == 0; }));
+}
+
+TEST_F(DesignerInputTest, TheZoomBoxAppliesWhatWasTypedOnEnterOrFocusOut)
+{
+    newLabel();
+    QComboBox* zoom = main().Editor()->ZoomBox();
+    const auto typeInto = [&](const char* digits, const char* finish, Qt::Key finishKey) {
+        zoom->setFocus();
+        QTest::qWait(20);
+        zoom->lineEdit()->selectAll();
+        for (const char* d = digits; *d; ++d) {
+            const char name[2] = {*d, 0};
+            typeKeys({{name, Qt::Key(Qt::Key_0 + (*d - '0')), Qt::NoModifier}});
+        }
+        // Nothing applies while typing: the digits stand as typed.
+        EXPECT_TRUE(waitFor([&] { return zoom->currentText() == QString::fromLatin1(digits); }))
+            << "typed " << digits << ", box reads " << zoom->currentText().toStdString();
+        EXPECT_DOUBLE_EQ(module().Surface()->Zoom(), before);
+        typeKeys({{finish, finishKey, Qt::NoModifier}});
+    };
+    struct Case {
+        const char* typed;
+        const char* finish;
+        Qt::Key key;
+        double zoom;
+        const char* shown;
+    } cases[] = {
+        {"150", "Return", Qt::Key_Return, 1.5, "150"},
+        {"5", "Return", Qt::Key_Return, 0.25, "25"},
+        {"999", "Tab", Qt::Key_Tab, 8.0, "800"},
+        {"75", "Tab", Qt::Key_Tab, 0.75, "75"},
+    };
+    for (const Case& c : cases) {
+        before = module().Surface()->Zoom();
+        typeInto(c.typed, c.finish, c.key);
+        EXPECT_TRUE(waitFor([&] { return module().Surface()->Zoom() == c.zoom; }))
+            << c.typed << " gave " << module().Surface()->Zoom();
+        EXPECT_EQ(zoom->currentText(), QString::fromLatin1(c.shown)) << c.typed;
+    }
 }
 
 TEST_F(DesignerInputTest, ThePasteKeyPastesAtTheOriginAndTheMenuAtThePointer)
@@ -386,6 +575,42 @@ TEST_F(DesignerInputTest, ClosingAskedAboutUnsavedChangesAndRefusedWhilePrinting
 
     boxes->answers = {plat::IDNO};
     EXPECT_TRUE(main().close());
+}
+
+TEST_F(DesignerInputTest, ThePreviewWindowStaysOpenWhileAPrintRuns)
+{
+    newLabel();
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    TFrmPrintPreview& preview = windows->FrmPrintPreview();
+    ASSERT_TRUE(waitFor([&] { return preview.isVisible(); }));
+    ASSERT_GE(preview.Model().PageCount(), 1);
+
+    // A second preview's target paints into the window's page list.
+    module().SetNeedsState(module().NeedsState() | anPrinting);
+    EXPECT_FALSE(preview.close());
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_GE(preview.Model().PageCount(), 1);
+    module().SetNeedsState(module().NeedsState() & ~anPrinting);
+
+    EXPECT_TRUE(preview.close());
+    EXPECT_EQ(preview.Model().PageCount(), 0);
+
+    // A user closing it while the next preview renders: the progress pumps
+    // events between pages, and the close comes in then.
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    ASSERT_TRUE(waitFor([&] { return preview.isVisible(); }));
+    bool closedDuringRun = false;
+    bool closeTaken = true;
+    QTimer::singleShot(0, &preview, [&] {
+        closedDuringRun = module().Printing();
+        closeTaken = preview.close();
+    });
+    ASSERT_TRUE(module().Trigger(TActionId::ActionPreview));
+    ASSERT_TRUE(closedDuringRun) << "the close came after the run";
+    EXPECT_FALSE(closeTaken);
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_GE(preview.Model().PageCount(), 1);
+    EXPECT_TRUE(preview.close());
 }
 
 TEST_F(DesignerInputTest, AClickOnARecentRowOpensTheLabel)

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QIcon>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,6 +47,14 @@ void save(QWidget& w, const char* name)
         std::fprintf(stderr, "shots_ravuna: could not write %s\n", qPrintable(path));
     else
         std::printf("%s\n", qPrintable(path));
+}
+
+// Maximised as the program opens it; without a window manager (Xvfb)
+// that is the screen's working area.
+void showMaximized(QWidget& w)
+{
+    w.showMaximized();
+    w.setGeometry(w.screen()->availableGeometry());
 }
 
 // A dialog is shown, pictured and closed again without running its loop.
@@ -90,36 +99,65 @@ int main(int argc, char** argv)
         module.SaveLabelFile(docs.filePath(QString::fromLatin1(n)));
         module.CloseFile();
     }
-    main.resize(1100, 720);
-    main.show();
+    // Each window at the size a user first sees it: the main window and
+    // the preview open maximised.
     main.ShowStartPage();
+    showMaximized(main);
     save(main, "ravuna-start-page");
 
-    // A label with one object of each kind, a selection and the grid.
+    // A shelf label as a shop makes it: product, price, a rule, the full
+    // EAN-13 and the product code.
     AcceptNextModalDialog();
     module.NewFile();
     TUIHandler& s = *module.Surface();
     TGLabel& label = *module.Label();
     label.Page().Width = 100;
-    label.Page().Height = 60;
+    label.Page().Height = 50;
     TGridInfo grid;
     grid.Enabled = true;
-    grid.X = grid.Y = 5;
+    grid.X = grid.Y = 2.5;
     s.SetGrid(grid);
-    s.SetZoom(1.5);
+    s.SetZoom(2.0);
     s.ResizeView();
-    drop(s, "TShapeObject", QStringLiteral("Forma"), 30, 30);
-    drop(s, "TTextObject", QStringLiteral("Texto"), 60, 220);
-    drop(s, "TBarcodeObject2", QStringLiteral("Código de Barras"), 300, 40);
-    drop(s, "TLineObject", QStringLiteral("Linha"), 40, 300);
-    drop(s, "TTextObject", QStringLiteral("Texto"), 330, 230);
-    if (auto* barcode = dynamic_cast<TBarcodeObject2*>(label.Body().GetObject(2))) {
-        barcode->Input = QStringLiteral("789123456789");
-        barcode->ParsedInput = barcode->Input;
+    TLabelBody& body = label.Body();
+    const auto place = [&](const char* cls, const QString& caption, TFloatRect mm) {
+        drop(s, cls, caption, 40, 40);
+        TBasicObject* o = body.GetObject(body.Count() - 1);
+        o->SetBounds(mm);
+        return o;
+    };
+    if (auto* frame = dynamic_cast<TShapeObject*>(place("TShapeObject", QStringLiteral("Forma"), {1, 1, 99, 49}))) {
+        frame->Borderwidth = 2;
+        frame->FillStyle = TBrushStyle::bsClear;
+    }
+    const auto text = [&](const QString& t, TFloatRect mm, int size, TFontStyles style) {
+        auto* o = dynamic_cast<TTextObject*>(place("TTextObject", QStringLiteral("Texto"), mm));
+        o->Text = o->ParsedText = t;
+        o->FontName = QStringLiteral("DejaVu Sans");
+        o->FontSize = size;
+        o->FontStyle = style;
+        o->BorderStyle = TPenStyle::psClear;
+        o->FillStyle = TBrushStyle::bsClear;
+        return o;
+    };
+    text(QStringLiteral("Café torrado e moído 500 g"), {4, 3, 96, 11}, 14, fsBold);
+    text(QStringLiteral("Torrefação média · embalagem a vácuo"), {4, 11, 96, 16}, 8, fsItalic);
+    place("TLineObject", QStringLiteral("Linha"), {4, 17, 96, 19});
+    text(QStringLiteral("R$"), {4, 24, 13, 31}, 12, fsBold);
+    text(QStringLiteral("18,90"), {12, 20, 56, 37}, 34, fsBold);
+    text(QStringLiteral("Cód. P0001 · pacote"), {4, 41, 54, 46}, 8, 0);
+    if (auto* ean = dynamic_cast<TBarcodeObject2*>(place("TBarcodeObject2", QStringLiteral("Código de Barras"),
+                                                          {58, 21, 96, 47}))) {
+        ean->Input = QStringLiteral("7891234567895");
+        ean->ParsedInput = ean->Input;
+        ean->SetLeftQuietZone(3);
+        ean->SetWidthStretch(true);
+        ean->RefreshOnce();
     }
     s.Selection().Clear();
-    s.Selection().Add(label.Body().GetObject(2));
+    s.Selection().Add(body.GetObject(body.Count() - 1));
     s.Repaint();
+    module.SetModified(false);
     module.RefreshEditorFields();
     windows.FrmMain().Editor()->RefreshFieldPalette({QStringLiteral("ID"), QStringLiteral("CODIGO"),
                                                       QStringLiteral("DESCRICAO"), QStringLiteral("PRECO"),
@@ -128,11 +166,10 @@ int main(int argc, char** argv)
     main.SetStatusText(0, QStringLiteral("Arquivo salvo"));
     save(main, "ravuna-editor");
 
-    // The preview of that label.
+    // The preview of that label, maximised as it opens.
     TFrmPrintPreview& preview = windows.FrmPrintPreview();
     module.Trigger(TActionId::ActionPreview);
-    preview.showNormal();
-    preview.resize(1000, 640);
+    showMaximized(preview);
     preview.SetScaleMode(smFullPage);
     save(preview, "ravuna-print-preview");
     preview.close();

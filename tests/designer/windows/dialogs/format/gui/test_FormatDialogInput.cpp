@@ -1,7 +1,10 @@
 #include "FormatFixture.h"
 #include "UFrmFormatDialog.h"
+#include "USizeUpDown.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QToolButton>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,4 +68,43 @@ TEST(FormatDialogInput, ApplyTwiceThenOkLeavesThreeSteps)
     EXPECT_EQ(b.Input, QStringLiteral("78912"));
     EXPECT_FLOAT_EQ(b.Angle(), 90);
     EXPECT_EQ(GetRedoUndoSteps().Count(), 3);
+}
+
+// The size box and its arrows are one control: the arrows step what the
+// box shows, whether typed or picked, and the box has room for 200.
+TEST(FormatDialogInput, TheFontSizeArrowsStepWhatTheBoxShows)
+{
+    Label l;
+    auto& t = l.add<TTextObject>();
+    t.EditFormat(false);
+    TFrmFormatDialog dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.pgcStyles->setCurrentIndex(pgFont);
+        QComboBox* box = dlg.cboFontSize;
+        TSizeUpDown* arrows = nullptr;
+        for (TSizeUpDown* u : dlg.findChildren<TSizeUpDown*>())
+            if (u->Box() == box)
+                arrows = u;
+        ASSERT_NE(arrows, nullptr);
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("14"));
+        QTest::mouseClick(arrows->UpButton(), Qt::LeftButton);
+        EXPECT_EQ(box->currentText(), QStringLiteral("15"));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Up);
+        QTest::mouseClick(arrows->DownButton(), Qt::LeftButton);
+        QTest::mouseClick(arrows->DownButton(), Qt::LeftButton);
+        EXPECT_EQ(box->currentText(), QStringLiteral("14"));
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("200"));
+        QTest::mouseClick(arrows->UpButton(), Qt::LeftButton);
+        EXPECT_EQ(box->currentText(), QStringLiteral("200")) << "the largest size";
+        EXPECT_GE(box->lineEdit()->width(), box->lineEdit()->fontMetrics().horizontalAdvance(QStringLiteral("200")));
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("13"));
+        QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.ShowModal(l.data()), 1);
+    EXPECT_EQ(t.FontSize, 13);
 }

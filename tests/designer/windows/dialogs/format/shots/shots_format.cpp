@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QImage>
 #include <QTabWidget>
 
@@ -70,6 +71,20 @@ int main(int argc, char** argv)
                 file += QLatin1Char('_') + QString::number(page);
             if (!dlg.grab().save(QDir(out).filePath(file + QStringLiteral(".png"))))
                 ++failures;
+            if (page == pgFont && object == &text) {
+                // The font tab with the PPLA hints open.
+                QPushButton* hints = nullptr;
+                for (QPushButton* b : dlg.pgcStyles->widget(pgFont)->findChildren<QPushButton*>())
+                    if (b->text() == QString::fromUtf8("Dicas PPLA (Argox)"))
+                        hints = b;
+                if (hints) {
+                    hints->click();
+                    app.processEvents();
+                    if (!dlg.grab().save(QDir(out).filePath(file + QStringLiteral("_hints.png"))))
+                        ++failures;
+                    hints->click();
+                }
+            }
             shown.insert(page);
         }
         dlg.hide();

@@ -10,8 +10,11 @@
 
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,10 @@ protected:
                  << QStringLiteral("sleep") << QStringLiteral("0.1");
         }
         args << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+        xdo(args);
+    }
+    void xdo(const QStringList& args)
+    {
         QProcess p;
         p.start(xdotool, args);
         ASSERT_TRUE(p.waitForStarted());
@@ -59,6 +66,12 @@ protected:
             QTest::qWait(50);
         QTest::qWait(300);
     }
+    void click(QPoint at)
+    {
+        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+             QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void key(const QString& keys) { xdo({QStringLiteral("key"), keys}); }
     QPoint entryOnScreen(const char* table, const char* field) const
     {
         TFieldList* list = w().TableWindow(QString::fromLatin1(table))->List();
@@ -130,6 +143,46 @@ TEST_F(BuilderMouseTest, DraggingATableFromThePaletteOpensItsWindowWhereDropped)
     QTest::qWait(100);
     EXPECT_EQ(m().FindTableWindow(QStringLiteral("PRODUTOS")), -1);
     EXPECT_FALSE(palette->findItems(QStringLiteral("PRODUTOS"), Qt::MatchExactly).isEmpty());
+}
+
+TEST_F(BuilderMouseTest, TableWindowsCloseByTheirCloseBoxAndByCtrlF4)
+{
+    m().AddTableWindow(QStringLiteral("CLIENTES"), 10, 10);
+    m().AddTableWindow(QStringLiteral("FORNECEDORES"), 320, 40);
+    QTest::qWait(200);
+    QMdiSubWindow* sub = w().SubWindow(QStringLiteral("FORNECEDORES"));
+    ASSERT_TRUE(sub);
+    // Its title menu offers the close.
+    bool closeOffered = false;
+    for (QAction* a : sub->systemMenu()->actions())
+        closeOffered = closeOffered || (a->isVisible() && a->isEnabled() && a->shortcut() == QKeySequence::Close);
+    EXPECT_TRUE(closeOffered);
+
+    // A click on the close box of its title bar, as the style draws it.
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = int(sub->windowState());
+    opt.subControls = QStyle::SC_All;
+    opt.text = sub->windowTitle();
+    opt.icon = sub->windowIcon();
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub) + 4;
+    opt.rect = QRect(border, border, sub->width() - 2 * border, titleHeight);
+    const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
+    ASSERT_TRUE(box.isValid()) << "no close box";
+    click(sub->mapToGlobal(box.center()));
+    EXPECT_EQ(m().FindTableWindow(QStringLiteral("FORNECEDORES")), -1);
+    EXPECT_EQ(m().WindowCount(), 1);
+    EXPECT_FALSE(w().Palette()->findItems(QStringLiteral("FORNECEDORES"), Qt::MatchExactly).isEmpty());
+
+    // Ctrl+F4 closes the active table window.
+    QMdiSubWindow* last = w().SubWindow(QStringLiteral("CLIENTES"));
+    click(last->mapToGlobal(QPoint(last->width() / 2, 8)));
+    ASSERT_EQ(w().TableArea()->activeSubWindow(), last);
+    key(QStringLiteral("ctrl+F4"));
+    EXPECT_EQ(m().WindowCount(), 0);
+    EXPECT_EQ(m().Structure()->CacheTables.Count(), 0);
 }
 
 } // namespace

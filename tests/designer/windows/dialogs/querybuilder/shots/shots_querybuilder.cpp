@@ -3,6 +3,7 @@
 
 #include "../BuilderSample.h"
 
+#include "UDesignerLook.h"
 #include "UFraCondition.h"
 
 #include <QApplication>
@@ -41,11 +42,14 @@ bool save(QWidget& w, const QString& folder, const char* name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The look the designer starts with: its icon theme and buttons.
+    UseDesignerLook();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
     qbsample::TBuilderSample sample;
     TFrmSqlBuilder& w = sample.window();
-    w.resize(1000, 640);
+    // At the size it opens with.
+    w.resize(sample.model().Width(), sample.model().Height());
     w.show();
     settle();
     sample.buildSample();
@@ -55,7 +59,6 @@ int main(int argc, char** argv)
     sample.module->ExecSQL();
     w.Pages()->setCurrentIndex(2);
     w.ResultGrid()->selectRow(1);
-    sample.module->Label()->Manager()->SQLText = sample.model().GetSqlText();
     for (QPushButton* b : w.findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Atualizar"))
             b->click();
