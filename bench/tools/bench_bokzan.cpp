@@ -1,10 +1,11 @@
 // The backup tool against the common command-line zip tools on the same
-// tree, at the same compression level: 10,000 files, 300 MB of text and
-// random data. The tool runs as the user gets it, window and progress bars
+// tree, at the same compression level, and its restore against three
+// extractors: 10,000 files, 300 MB of text and random data. The tool runs as the user gets it, window and progress bars
 // included (offscreen).
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -102,35 +105,66 @@ void BM_Backup(benchmark::State& state, bool ours)
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-void BM_Restore(benchmark::State& state, bool ours)
+// Restore against the usual extractors on the same archive (ours), taking
+// turns within each iteration; prints each side's median and ours over the
+// fastest peer.
+void BM_RestoreRatio(benchmark::State& state)
 {
     Tree& t = tree();
-    const QString unzip = QStandardPaths::findExecutable("unzip");
-    if (!ours && unzip.isEmpty()) {
-        state.SkipWithError("unzip is not installed");
-        return;
-    }
-    if (!QFile::exists(t.archive())) {
-        benchmark::State* s = &state;
-        run(*s, bokzan(), {"/backup", t.src(), t.archive()});
-    }
-    const QString out = t.dir.filePath(ours ? "ours" : "theirs");
+    if (!QFile::exists(t.archive()))
+        run(state, bokzan(), {"/backup", t.src(), t.archive()});
+    struct Side {
+        const char* name;
+        QString program;
+        std::function<QStringList(const QString& out)> args;
+        std::vector<double> ms;
+    };
+    std::vector<Side> sides = {
+        {"bokzan", bokzan(), [&](const QString& out) { return QStringList{"/extract", t.archive(), out}; }, {}},
+        {"unzip", QStandardPaths::findExecutable("unzip"),
+         [&](const QString& out) { return QStringList{"-q", "-o", t.archive(), "-d", out}; }, {}},
+        {"bsdtar", QStandardPaths::findExecutable("bsdtar"),
+         [&](const QString& out) { return QStringList{"-x", "-f", t.archive(), "-C", out}; }, {}},
+        {"7z", QStandardPaths::findExecutable("7z"),
+         [&](const QString& out) { return QStringList{"x", "-y", "-bd", "-bso0", "-o" + out, t.archive()}; }, {}},
+    };
+    for (const Side& s : sides)
+        if (s.program.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps)").arg(s.name)));
+            return;
+        }
+    const QString out = t.dir.filePath("restored");
     for (auto _ : state) {
-        state.PauseTiming();
-        QDir(out).removeRecursively();
-        state.ResumeTiming();
-        if (ours)
-            run(state, bokzan(), {"/extract", t.archive(), out});
-        else
-            run(state, unzip, {"-q", "-o", t.archive(), "-d", out});
+        for (Side& s : sides) {
+            state.PauseTiming();
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            state.ResumeTiming();
+            QElapsedTimer timer;
+            timer.start();
+            run(state, s.program, s.args(out));
+            s.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
     }
-    state.SetBytesProcessed(state.iterations() * kBytes);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    double fastestPeer = 0;
+    for (const Side& s : sides) {
+        const double m = median(s.ms);
+        state.counters[std::string(s.name) + "_ms"] = m;
+        if (&s != &sides[0] && (fastestPeer == 0 || m < fastestPeer))
+            fastestPeer = m;
+    }
+    // Target: at most 1.0.
+    state.counters["ratio"] = fastestPeer > 0 ? median(sides[0].ms) / fastestPeer : 0;
+    state.SetBytesProcessed(state.iterations() * sides.size() * kBytes);
 }
 
 BENCHMARK_CAPTURE(BM_Backup, bokzan, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Backup, zip_r, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Restore, bokzan, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Restore, unzip, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestoreRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
