@@ -1368,9 +1368,11 @@ void TZipper::ExtractAll(const QString& archivePath, const QString& folder)
         }
         if (!j.isDir && lastOfPath.value(j.path) != i)
             continue;
-        total += j.size;
-        // Whole blocks, and one more for the file's own records.
-        needed += (j.size + 4095) / 4096 * 4096 + 4096;
+        // Whole blocks, and one more for the file's own records; declared
+        // sizes may be anything, so the sums stop at the largest value.
+        const auto add = [](zip_uint64_t a, zip_uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
+        total = add(total, j.size);
+        needed = add(needed, add(j.size / 4096 * 4096, 2 * 4096));
         work.push_back(std::move(j));
     }
 
@@ -1402,9 +1404,10 @@ void TZipper::ExtractAll(const QString& archivePath, const QString& folder)
     x.jobs = &work;
     x.rootFd = rootFd.fd;
     const int threads = int(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
-    x.running = int(std::min<size_t>(size_t(threads), std::max<size_t>(work.size(), 1)));
+    const int workers = int(std::min<size_t>(size_t(threads), std::max<size_t>(work.size(), 1)));
+    x.running = workers;
     std::vector<std::thread> pool;
-    for (int i = 0; i < x.running; ++i)
+    for (int i = 0; i < workers; ++i)
         pool.emplace_back(extractWorker, archiveFd.fd, archiveSize, std::cref(archive), std::ref(x));
 
     int lastTotal = -1;
