@@ -66,7 +66,8 @@ Tree& tree()
     return t;
 }
 
-void run(benchmark::State& state, const QString& program, const QStringList& args, const QString& cwd = {})
+// False (the benchmark then ends with the error) when the program failed.
+bool run(benchmark::State& state, const QString& program, const QStringList& args, const QString& cwd = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -75,8 +76,15 @@ void run(benchmark::State& state, const QString& program, const QStringList& arg
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
     p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        state.SkipWithError(qPrintable(program + " failed: " + p.readAllStandardError()));
+    if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    p.kill();
+    p.waitForFinished();
+    state.SkipWithError(qPrintable(QStringLiteral("%1 %2 failed (exit %3): %4")
+                                       .arg(program, args.join(' '))
+                                       .arg(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1)
+                                       .arg(QString::fromLocal8Bit(p.readAllStandardError()))));
+    return false;
 }
 
 QString bokzan()
@@ -97,10 +105,9 @@ void BM_Backup(benchmark::State& state, bool ours)
         state.PauseTiming();
         QFile::remove(out);
         state.ResumeTiming();
-        if (ours)
-            run(state, bokzan(), {"/backup", t.src(), out});
-        else
-            run(state, zip, {"-r", "-6", "-q", out, "."}, t.src());
+        if (!(ours ? run(state, bokzan(), {"/backup", t.src(), out})
+                   : run(state, zip, {"-r", "-6", "-q", out, "."}, t.src())))
+            return;
     }
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
@@ -111,8 +118,8 @@ void BM_Backup(benchmark::State& state, bool ours)
 void BM_RestoreRatio(benchmark::State& state)
 {
     Tree& t = tree();
-    if (!QFile::exists(t.archive()))
-        run(state, bokzan(), {"/backup", t.src(), t.archive()});
+    if (!QFile::exists(t.archive()) && !run(state, bokzan(), {"/backup", t.src(), t.archive()}))
+        return;
     struct Side {
         const char* name;
         QString program;
@@ -142,7 +149,8 @@ void BM_RestoreRatio(benchmark::State& state)
             state.ResumeTiming();
             QElapsedTimer timer;
             timer.start();
-            run(state, s.program, s.args(out));
+            if (!run(state, s.program, s.args(out)))
+                return;
             s.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     }

@@ -382,8 +382,22 @@ private:
             if (in_ < 0)
                 return fail(ZIP_ER_READ, EBADF);
             const zip_uint64_t n = std::min(len, size_ > pos_ ? size_ - pos_ : 0);
-            if (n && !readAt(in_, data, size_t(n), pos_))
-                return fail(ZIP_ER_READ, errno ? errno : EIO);
+            if (n > kReadAhead) {
+                if (!readAt(in_, data, size_t(n), pos_))
+                    return fail(ZIP_ER_READ, errno ? errno : EIO);
+            } else if (n) {
+                // libzip reads headers and data in small pieces; one
+                // read serves many of them.
+                if (pos_ < bufAt_ || pos_ + n > bufAt_ + buf_.size()) {
+                    buf_.resize(size_t(std::min<zip_uint64_t>(kReadAhead, size_ - pos_)));
+                    if (!readAt(in_, buf_.data(), buf_.size(), pos_)) {
+                        buf_.clear();
+                        return fail(ZIP_ER_READ, errno ? errno : EIO);
+                    }
+                    bufAt_ = pos_;
+                }
+                std::memcpy(data, buf_.data() + (pos_ - bufAt_), size_t(n));
+            }
             pos_ += n;
             return zip_int64_t(n);
         }
@@ -462,9 +476,12 @@ private:
         }
     }
 
+    static constexpr zip_uint64_t kReadAhead = 64 * 1024;
     int in_ = -1;
     zip_uint64_t size_ = 0;
     zip_uint64_t pos_ = 0;
+    std::vector<char> buf_;
+    zip_uint64_t bufAt_ = 0;
     int dirFd_ = -1;
     std::string base_;
     std::optional<mode_t> mode_;
@@ -1399,6 +1416,13 @@ void TZipper::ExtractAll(const QString& archivePath, const QString& folder)
     if (rootFd.fd < 0)
         throw EZipError(QStringLiteral("Não foi possível abrir a pasta \"%1\": %2").arg(root, sysError(errno))
                             .toStdString());
+
+    // Every thread's libzip turns each entry's DOS time into seconds with
+    // mktime, which re-reads the zone file under a lock shared by all
+    // threads unless TZ names it; naming the system's default zone file
+    // keeps the same local time.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
 
     Extraction x;
     x.jobs = &work;
