@@ -1,10 +1,11 @@
 // The backup tool against the common command-line zip tools on the same
-// tree, at the same compression level: 10,000 files, 300 MB of text and
-// random data. The tool runs as the user gets it, window and progress bars
+// tree, at the same compression level, and its restore against three
+// extractors: 10,000 files, 300 MB of text and random data. The tool runs as the user gets it, window and progress bars
 // included (offscreen).
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -63,7 +66,8 @@ Tree& tree()
     return t;
 }
 
-void run(benchmark::State& state, const QString& program, const QStringList& args, const QString& cwd = {})
+// False (the benchmark then ends with the error) when the program failed.
+bool run(benchmark::State& state, const QString& program, const QStringList& args, const QString& cwd = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,8 +76,15 @@ void run(benchmark::State& state, const QString& program, const QStringList& arg
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
     p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        state.SkipWithError(qPrintable(program + " failed: " + p.readAllStandardError()));
+    if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    p.kill();
+    p.waitForFinished();
+    state.SkipWithError(qPrintable(QStringLiteral("%1 %2 failed (exit %3): %4")
+                                       .arg(program, args.join(' '))
+                                       .arg(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1)
+                                       .arg(QString::fromLocal8Bit(p.readAllStandardError()))));
+    return false;
 }
 
 QString bokzan()
@@ -94,43 +105,74 @@ void BM_Backup(benchmark::State& state, bool ours)
         state.PauseTiming();
         QFile::remove(out);
         state.ResumeTiming();
-        if (ours)
-            run(state, bokzan(), {"/backup", t.src(), out});
-        else
-            run(state, zip, {"-r", "-6", "-q", out, "."}, t.src());
+        if (!(ours ? run(state, bokzan(), {"/backup", t.src(), out})
+                   : run(state, zip, {"-r", "-6", "-q", out, "."}, t.src())))
+            return;
     }
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-void BM_Restore(benchmark::State& state, bool ours)
+// Restore against the usual extractors on the same archive (ours), taking
+// turns within each iteration; prints each side's median and ours over the
+// fastest peer.
+void BM_RestoreRatio(benchmark::State& state)
 {
     Tree& t = tree();
-    const QString unzip = QStandardPaths::findExecutable("unzip");
-    if (!ours && unzip.isEmpty()) {
-        state.SkipWithError("unzip is not installed");
+    if (!QFile::exists(t.archive()) && !run(state, bokzan(), {"/backup", t.src(), t.archive()}))
         return;
-    }
-    if (!QFile::exists(t.archive())) {
-        benchmark::State* s = &state;
-        run(*s, bokzan(), {"/backup", t.src(), t.archive()});
-    }
-    const QString out = t.dir.filePath(ours ? "ours" : "theirs");
+    struct Side {
+        const char* name;
+        QString program;
+        std::function<QStringList(const QString& out)> args;
+        std::vector<double> ms;
+    };
+    std::vector<Side> sides = {
+        {"bokzan", bokzan(), [&](const QString& out) { return QStringList{"/extract", t.archive(), out}; }, {}},
+        {"unzip", QStandardPaths::findExecutable("unzip"),
+         [&](const QString& out) { return QStringList{"-q", "-o", t.archive(), "-d", out}; }, {}},
+        {"bsdtar", QStandardPaths::findExecutable("bsdtar"),
+         [&](const QString& out) { return QStringList{"-x", "-f", t.archive(), "-C", out}; }, {}},
+        {"7z", QStandardPaths::findExecutable("7z"),
+         [&](const QString& out) { return QStringList{"x", "-y", "-bd", "-bso0", "-o" + out, t.archive()}; }, {}},
+    };
+    for (const Side& s : sides)
+        if (s.program.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps)").arg(s.name)));
+            return;
+        }
+    const QString out = t.dir.filePath("restored");
     for (auto _ : state) {
-        state.PauseTiming();
-        QDir(out).removeRecursively();
-        state.ResumeTiming();
-        if (ours)
-            run(state, bokzan(), {"/extract", t.archive(), out});
-        else
-            run(state, unzip, {"-q", "-o", t.archive(), "-d", out});
+        for (Side& s : sides) {
+            state.PauseTiming();
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            state.ResumeTiming();
+            QElapsedTimer timer;
+            timer.start();
+            if (!run(state, s.program, s.args(out)))
+                return;
+            s.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
     }
-    state.SetBytesProcessed(state.iterations() * kBytes);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    double fastestPeer = 0;
+    for (const Side& s : sides) {
+        const double m = median(s.ms);
+        state.counters[std::string(s.name) + "_ms"] = m;
+        if (&s != &sides[0] && (fastestPeer == 0 || m < fastestPeer))
+            fastestPeer = m;
+    }
+    // Target: at most 1.0.
+    state.counters["ratio"] = fastestPeer > 0 ? median(sides[0].ms) / fastestPeer : 0;
+    state.SetBytesProcessed(state.iterations() * sides.size() * kBytes);
 }
 
 BENCHMARK_CAPTURE(BM_Backup, bokzan, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Backup, zip_r, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Restore, bokzan, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Restore, unzip, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RestoreRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -7,8 +7,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
 
 using testsupport::TempDir;
 using toolstest::Program;
@@ -64,6 +68,57 @@ TEST(BokzanProcess, BackupUpdateFailureEndsWithTheErrorOnStderr)
     ASSERT_TRUE(r.finished) << "bokzan did not end";
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QFile::encodeName(tmp.file("bad.zip")))) << r.err.toStdString();
+}
+
+// A backup killed half-way leaves the old archive and a temporary one
+// beside it; the next backup to that archive takes the temporary one away.
+TEST(BokzanProcess, TemporaryArchiveOfAKilledBackupIsRemovedByTheNextRun)
+{
+    TempDir tmp;
+    const QString src = tmp.file("src");
+    Put(src + "/a.txt", "first");
+    const QString zips = tmp.file("zips");
+    const QString archive = zips + "/b.zip";
+    auto r = toolstest::Run(Program("bokzan"), {"/backup", src, archive});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray before = testsupport::readAll(archive);
+
+    // Random data compresses slowly: time enough to be killed while the
+    // archive is being written.
+    QByteArray big(64 * 1024 * 1024, Qt::Uninitialized);
+    std::mt19937_64 rng(5);
+    for (qsizetype i = 0; i + 8 <= big.size(); i += 8) {
+        const quint64 v = rng();
+        memcpy(big.data() + i, &v, 8);
+    }
+    Put(src + "/big.bin", big);
+    const auto others = [&] {
+        QStringList l = QDir(zips).entryList(QDir::Files | QDir::Hidden);
+        l.removeAll("b.zip");
+        return l;
+    };
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(Program("bokzan"), {"/backup", src, archive});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (others().isEmpty() && p.state() == QProcess::Running && t.elapsed() < 60000)
+        QThread::msleep(2);
+    p.kill();
+    p.waitForFinished();
+    ASSERT_FALSE(others().isEmpty()) << "the backup ended before it could be killed";
+    EXPECT_EQ(testsupport::readAll(archive), before);
+
+    QFile::remove(src + "/big.bin");
+    Put(src + "/a.txt", "second");
+    r = toolstest::Run(Program("bokzan"), {"/backup", src, archive});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(others(), QStringList());
+    TZipper().ExtractAll(archive, tmp.file("check"));
+    EXPECT_EQ(Snapshot(tmp.file("check")), (QMap<QString, QByteArray>{{"a.txt", "second"}}));
 }
 
 namespace {

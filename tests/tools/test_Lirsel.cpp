@@ -211,6 +211,8 @@ TEST_F(Lirsel, CommandLine)
         {{"-register", app}, 1, {usage}},
         {{"-do", tmp.file("bin/missing")}, 1, {failure}},
         {{"-do", tmp.file("bin/plain.txt")}, 1, {failure}},
+        // A desktop entry for this path could never start the program.
+        {{"-do", MakeProgram(tmp.file("bin/100%/ravuna"))}, 1, {failure}},
     };
     for (const Case& c : cases) {
         boxes->shown.clear();
@@ -255,5 +257,56 @@ TEST(LirselProcess, EndsForEveryCommandLine)
         const auto r = toolstest::Run(toolstest::Program("lirsel"), args, 30000, env);
         ASSERT_TRUE(r.finished) << args.join(' ').toStdString();
         EXPECT_EQ(r.exitCode, code) << args.join(' ').toStdString();
+    }
+}
+
+// What the shipped program does when a registration can't work: the
+// failure, exit 1, and the user's files as they were. Root reads a file
+// of mode 0200, so as root the program runs without the capabilities
+// that bypass file permissions.
+TEST(LirselProcess, RegistrationThatCannotWorkFailsAndKeepsTheUsersFiles)
+{
+    TempDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", tmp.file("data"));
+    env.insert("XDG_CONFIG_HOME", tmp.file("config"));
+    const QString list = tmp.file("config/mimeapps.list");
+    const QByteArray userDefaults = "[Default Applications]\ntext/plain=editor.desktop\nimage/png=viewer.desktop\n";
+    const QString good = MakeProgram(tmp.file("bin/ravuna"));
+
+    QString setpriv = Tool("setpriv");
+    struct Case {
+        const char* what;
+        QString app;
+        bool unreadableList;
+    };
+    const Case cases[] = {
+        {"program path with %", MakeProgram(tmp.file("bin/50%/ravuna")), false},
+        {"unreadable mimeapps.list", good, true},
+    };
+    for (const Case& c : cases) {
+        QDir(tmp.file("data")).removeRecursively();
+        Put(list, userDefaults);
+        QString program = toolstest::Program("lirsel");
+        QStringList args = {"-do", c.app};
+        if (c.unreadableList) {
+            chmod(QFile::encodeName(list).constData(), 0200);
+            if (geteuid() == 0) {
+                if (setpriv.isEmpty() ||
+                    QProcess::execute(setpriv, {"--bounding-set=-dac_override,-dac_read_search", "true"}) != 0) {
+                    ADD_FAILURE() << "setpriv cannot drop capabilities here; the unreadable case is not reached";
+                    continue;
+                }
+                args.prepend(program);
+                args.prepend("--bounding-set=-dac_override,-dac_read_search");
+                program = setpriv;
+            }
+        }
+        const auto r = toolstest::Run(program, args, 30000, env);
+        chmod(QFile::encodeName(list).constData(), 0644);
+        ASSERT_TRUE(r.finished) << c.what;
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_EQ(testsupport::readAll(list), userDefaults) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("data/applications/Ravuna.LabelFile.desktop"))) << c.what;
     }
 }

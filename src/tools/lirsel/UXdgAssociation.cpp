@@ -78,12 +78,20 @@ QByteArray desktopEntry(const TXdgFileType& t, const QString& appPath)
         .toUtf8();
 }
 
+// The text of a file that may be missing. A file that is there but can't
+// be read throws: writing it back with only our lines would lose the rest.
 QString readText(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return {};
-    return QString::fromUtf8(f.readAll());
+    QFile f(path);
+    if (info.isDir() || !f.open(QIODevice::ReadOnly))
+        throw EXdgAssociationError(("cannot read " + path + ": " + f.errorString()).toStdString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EXdgAssociationError(("cannot read " + path + ": " + f.errorString()).toStdString());
+    return QString::fromUtf8(bytes);
 }
 
 // Runs a cache tool when it is installed; false when it ran and failed.
@@ -259,12 +267,18 @@ void RegisterXdgFileType(const TXdgFileType& t, const QString& appPath)
     const QFileInfo app(appPath);
     if (!app.isFile() || !app.isExecutable())
         throw EXdgAssociationError(("not an executable file: " + appPath).toStdString());
+    // Desktop readers look the program up by the Exec line's first word
+    // before they undo "%%", so an entry for such a path never starts it.
+    const QString program = app.absoluteFilePath();
+    if (program.contains(QLatin1Char('%')))
+        throw EXdgAssociationError(("a program path with \"%\" cannot be registered: " + program).toStdString());
+    // Everything that can fail on reading is done before the first write.
+    const QString list = readText(MimeAppsListPath());
 
     saveFile(MimePackagePath(t), mimePackage(t));
     saveFile(MimeIconPath(t), mimeIcon());
-    saveFile(DesktopFilePath(t), desktopEntry(t, app.absoluteFilePath()));
-    saveFile(MimeAppsListPath(),
-             SetDefaultApplication(readText(MimeAppsListPath()), t.MimeType, DesktopFileId(t)).toUtf8());
+    saveFile(DesktopFilePath(t), desktopEntry(t, program));
+    saveFile(MimeAppsListPath(), SetDefaultApplication(list, t.MimeType, DesktopFileId(t)).toUtf8());
     if (!refreshCaches())
         throw EXdgAssociationError("the desktop caches could not be rebuilt");
 }
@@ -274,14 +288,15 @@ void UnregisterXdgFileType(const TXdgFileType& t)
     bool changed = false;
     for (const QString& path : {DesktopFilePath(t), MimePackagePath(t), MimeIconPath(t)})
         changed = QFile::remove(path) || changed;
-    const QString list = readText(MimeAppsListPath());
-    const QString edited = RemoveApplication(list, t.MimeType, DesktopFileId(t));
-    if (edited != list) {
-        changed = true;
-        try {
+    try {
+        const QString list = readText(MimeAppsListPath());
+        const QString edited = RemoveApplication(list, t.MimeType, DesktopFileId(t));
+        if (edited != list) {
+            changed = true;
             saveFile(MimeAppsListPath(), edited.toUtf8());
-        } catch (const EXdgAssociationError&) {
         }
+    } catch (const EXdgAssociationError&) {
+        // Unreadable or unwritable: left as it is.
     }
     // Nothing of ours was there: nothing to tell the desktop.
     if (changed)

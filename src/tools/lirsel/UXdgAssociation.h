@@ -46,7 +46,9 @@ QString SetDefaultApplication(const QString& text, const QString& mime, const QS
 QString RemoveApplication(const QString& text, const QString& mime, const QString& desktopId);
 
 // Writes every file (each replaced whole) and rebuilds the caches.
-// `appPath` must be an executable file. Throws EXdgAssociationError.
+// `appPath` must be an executable file whose path holds no "%". An
+// existing mimeapps.list that can't be read fails the call before any
+// file is written. Throws EXdgAssociationError.
 void RegisterXdgFileType(const TXdgFileType& t, const QString& appPath);
 // Removes our own files and our mimeapps.list entries; never fails.
 void UnregisterXdgFileType(const TXdgFileType& t);
