@@ -188,10 +188,6 @@ public:
 class TTypeCode25Matrix : public TBarcodeTypeOf<bkMatrix_25, bcnames::Matrix25, TTypeDigits> {
 public:
     void EncodeTo(const TBarcodeOptions& o, std::string& out) const override;
-    float EffectiveRatio(const TBarcodeOptions& o) const override
-    {
-        return static_cast<float>(ClampWideRatio(o.Ratio, 2.25));
-    }
 };
 
 // ---- Code 39 ---------------------------------------------------------------

@@ -84,7 +84,8 @@ int UpcECheckDigit(char numberSystem, std::string_view six);
 inline constexpr long double MillimetresPerInch = 25.3981692L;
 
 // The wide-to-narrow ratio a symbology of wide and narrow elements is
-// drawn with: within lowest..3 (2 to 3, or 2.25 to 3 for Matrix 2 of 5).
+// drawn with: within lowest..3 (2 to 3, or 2.25 to 3 for the pixel
+// engine's Matrix 2 of 5).
 // Scanners misread wider or narrower ratios, and a ratio of nothing or
 // less paints nothing; NaN gives the lowest ratio.
 double ClampWideRatio(double ratio, double lowest = 2.0);

@@ -385,8 +385,7 @@ TEST(TBarcode, UnusableModulesAndRatiosAreHeldInRange)
         EXPECT_FLOAT_EQ(bc.Module(), f.module) << f.width << " " << f.leftQuietZone;
     }
 
-    // The ratio a wide/narrow symbology is drawn with stays within 2..3
-    // (2.25..3 for Matrix 2 of 5), as in the pixel engine.
+    // The ratio a wide/narrow symbology is drawn with stays within 2..3.
     auto endOf = [](TBarcodeKind kind, float ratio) {
         TBarcode bc;
         bc.SetKind(kind);
@@ -404,7 +403,7 @@ TEST(TBarcode, UnusableModulesAndRatiosAreHeldInRange)
     const Ratio ratios[] = {
         {bkCode39, -2, 2},     {bkCode39, 0, 2},        {bkCode39, nan, 2},     {bkCode39, 1.5f, 2},
         {bkCode39, 1e9f, 3},   {bkCode39, inf, 3},      {bkCode39, 2.5f, 2.5f}, {bkInterleaved_25, 40, 3},
-        {bkMatrix_25, 2, 2.25f}, {bkMatrix_25, nan, 2.25f}, {bkMSI, -1, 2},      {bkCodabar, 9, 3},
+        {bkMatrix_25, 1.5f, 2}, {bkMatrix_25, nan, 2}, {bkMSI, -1, 2},      {bkCodabar, 9, 3},
     };
     for (const Ratio& r : ratios)
         EXPECT_EQ(endOf(r.kind, r.given), endOf(r.kind, r.drawn)) << r.kind << " " << r.given;

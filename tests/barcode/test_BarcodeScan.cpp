@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct ScanCase {
@@ -144,6 +148,91 @@ TEST(BarcodeScan, TwoOfFiveAndCodabar)
         {bkCodabar, "40156", false, "40156", "A40156B"},
         {bkCodabar, "C12-$:/.+D", false, "12-$:/.+", "C12-$:/.+D"},
     });
+}
+
+// Widths of the runs of one colour across the middle row, from the first
+// bar to the last; bars stand at the even places.
+std::vector<int> runsAcross(const QImage& image)
+{
+    const QImage g = oracle::Gray(image);
+    const uchar* row = g.constScanLine(g.height() / 2);
+    int x = 0, end = g.width();
+    while (x < end && row[x] >= 128)
+        ++x;
+    while (end > x && row[end - 1] >= 128)
+        --end;
+    std::vector<int> runs;
+    while (x < end) {
+        const bool dark = row[x] < 128;
+        int n = 0;
+        for (; x < end && (row[x] < 128) == dark; ++n)
+            ++x;
+        runs.push_back(n);
+    }
+    return runs;
+}
+
+// "n" and "w" per run: wide is anything past halfway between a narrow run
+// and a wide one.
+std::string narrowWide(const std::vector<int>& runs, double narrow, double wide)
+{
+    std::string out;
+    for (int r : runs)
+        out.push_back(2 * r > narrow + wide ? 'w' : 'n');
+    return out;
+}
+
+// Matrix 2 of 5 reads no other way: neither decoder knows the symbology, so
+// its elements are compared with the reference encoder's and its digits read
+// from the widths (bar, space, bar, space, bar of weights 1, 2, 4, 7, 0 and a
+// narrow gap per digit, between a start of six elements and a stop of five).
+// The drawn ratio comes from the width of the digits, two wide and four
+// narrow elements each: edges that fall between dots make single runs a dot
+// wider or narrower, their sum only by the last edge.
+TEST(BarcodeScan, Matrix25IsDrawnAtTheRatioSet)
+{
+    const std::string digits = "1234567890";
+    const std::vector<int> reference = [&] {
+        std::vector<int> runs;
+        const std::string bits = oracle::ZintModules(BARCODE_C25STANDARD, digits);
+        for (size_t i = 0; i < bits.size(); ++i)
+            if (i == 0 || bits[i] != bits[i - 1])
+                runs.push_back(1);
+            else
+                ++runs.back();
+        return runs;
+    }();
+    const std::string referenceKinds = narrowWide(reference, 1, 3);
+    constexpr int dotsPerModule = 2;
+    for (const float ratio : {2.0f, 2.5f, 3.0f}) {
+        TBarcode bc;
+        bc.SetKind(bkMatrix_25);
+        bc.SetText(digits);
+        bc.SetShowText(false);
+        bc.SetResolution(203);
+        bc.SetModule(oracle::ModuleForDots(dotsPerModule, 203));
+        bc.SetRatio(ratio);
+        bc.SetHeight(15);
+        const std::vector<int> runs = runsAcross(oracle::Render(bc));
+        const std::string kinds = narrowWide(runs, dotsPerModule, dotsPerModule * ratio);
+        ASSERT_EQ(kinds, referenceKinds) << ratio;
+
+        std::string read;
+        int span = 0;
+        for (size_t d = 6; d + 6 <= runs.size() - 5; d += 6) {
+            static constexpr int weight[5] = {1, 2, 4, 7, 0};
+            int value = 0;
+            for (size_t k = 0; k < 6; ++k) {
+                if (kinds[d + k] == 'w' && k < 5)
+                    value += weight[k];
+                span += runs[d + k];
+            }
+            read.push_back(char('0' + value % 11));
+        }
+        EXPECT_EQ(read, digits) << ratio;
+        const double perDigit = double(span) / double(digits.size()) / dotsPerModule;
+        EXPECT_NEAR((perDigit - 4) / 2, ratio, 0.05) << ratio;
+    }
 }
 
 } // namespace

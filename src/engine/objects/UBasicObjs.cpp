@@ -682,27 +682,25 @@ QString TTextObject::GetZPL2Commands(const TPrintContext& context)
     return out;
 }
 
-QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString& graphicName)
+// The printer font for a size: the code whose point size divides the size
+// with the smallest remainder, searched downward from the largest fit.
+struct TTextObject::TPplaFont {
+    int Code;
+    int Points;
+    int Multiplier;
+    double LineMm; // one line's height at that multiplier
+};
+
+TTextObject::TPplaFont TTextObject::PplaFont(int fontSize)
 {
-    const TPrintOrigin& origin = context.Origin;
-    if (context.Mode != 1)
-        return {};
-    QString out;
-    if (BorderStyle != TPenStyle::psClear)
-        out = TShapeObject::GetPPLACommands(context, graphicName);
-
-    const QString rot = PplaTurnCode(int(Rotation));
-
-    // Size code and multiplier: the code whose point size divides the size
-    // with the smallest remainder, searched downward from the largest fit.
     int start = 0;
     for (int c = 0; c < int(kPplaPoints.size()); ++c)
-        if (kPplaPoints[size_t(c)] <= FontSize)
+        if (kPplaPoints[size_t(c)] <= fontSize)
             start = c;
     int code = start;
-    int best = FontSize % kPplaPoints[size_t(start)];
+    int best = fontSize % kPplaPoints[size_t(start)];
     for (int c = start - 1; c >= 0 && best != 0; --c) {
-        const int rem = FontSize % kPplaPoints[size_t(c)];
+        const int rem = fontSize % kPplaPoints[size_t(c)];
         if (rem < best) {
             best = rem;
             code = c;
@@ -710,43 +708,53 @@ QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString
     }
     // A size below the smallest code still prints at that code's size: the
     // printer has no multiplier 0.
-    const int m = std::clamp(FontSize / kPplaPoints[size_t(code)], 1, 24);
-    const int p = kPplaPoints[size_t(code)];
-    const double lh = m * kPplaLineMm[size_t(code)];
+    const int m = std::clamp(fontSize / kPplaPoints[size_t(code)], 1, 24);
+    return {code, kPplaPoints[size_t(code)], m, m * kPplaLineMm[size_t(code)]};
+}
 
+QStringList TTextObject::PplaLines(const TPplaFont& font) const
+{
     QStringList lines;
-    if (hasTf(FontFormat, tfSingleLine)) {
+    if (hasTf(FontFormat, tfSingleLine))
         lines << JoinedTextLines(ParsedText);
-    } else if (hasTf(FontFormat, tfWordBreak)) {
-        // Each line of the text is wrapped on its own: its line breaks stay.
-        const QStringList paragraphs = TextLines(ParsedText);
-        for (int k = 0; k < std::max<int>(1, int(paragraphs.size())); ++k) {
-            if (k > 0 && (lines.size() + 1) * lh > GetHeight())
-                break;
-            const QStringList words =
-                k < paragraphs.size() ? SplitToParsedString(paragraphs[k], QStringLiteral(" ")).Strings : QStringList();
-            lines << (words.isEmpty() ? QString() : words[0]);
-            bool full = false;
-            for (int i = 1; i < words.size(); ++i) {
-                const QString& word = words[i];
-                if (PrinterTextWidth(lines.last() + word, p, m) <= GetWidth()) {
-                    lines.last() += QLatin1Char(' ') + word;
-                } else if ((lines.size() + 1) * lh > GetHeight()) {
-                    full = true;
-                    break;
-                } else {
-                    lines << word;
-                }
-            }
-            if (full)
-                break;
-        }
-    } else {
+    else if (hasTf(FontFormat, tfWordBreak))
+        lines = PplaWrappedLines(font);
+    else
         lines = TextLines(ParsedText);
-    }
     for (QString& l : lines)
         l = objprop::DropControlChars(l);
+    return lines;
+}
 
+QStringList TTextObject::PplaWrappedLines(const TPplaFont& font) const
+{
+    // Each line of the text is wrapped on its own: its line breaks stay.
+    // Wrapping stops at the first line that would not fit the height.
+    const double lh = font.LineMm;
+    QStringList lines;
+    const QStringList paragraphs = TextLines(ParsedText);
+    for (int k = 0; k < std::max<int>(1, int(paragraphs.size())); ++k) {
+        if (k > 0 && (lines.size() + 1) * lh > GetHeight())
+            break;
+        const QStringList words =
+            k < paragraphs.size() ? SplitToParsedString(paragraphs[k], QStringLiteral(" ")).Strings : QStringList();
+        lines << (words.isEmpty() ? QString() : words[0]);
+        for (int i = 1; i < words.size(); ++i) {
+            const QString& word = words[i];
+            if (PrinterTextWidth(lines.last() + word, font.Points, font.Multiplier) <= GetWidth())
+                lines.last() += QLatin1Char(' ') + word;
+            else if ((lines.size() + 1) * lh > GetHeight())
+                return lines;
+            else
+                lines << word;
+        }
+    }
+    return lines;
+}
+
+QString TTextObject::PplaPlacedLines(QStringList lines, const TPplaFont& font, const TPrintOrigin& origin) const
+{
+    const double lh = font.LineMm;
     const int n = int(lines.size());
     const bool upright = Rotation == TRotationAngle::raZero || Rotation == TRotationAngle::ra180;
     double baseRow = Body().GetLabelHeight() - GetY() + origin.Y;
@@ -758,15 +766,17 @@ QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString
         baseCol += lh;
     if (Rotation == TRotationAngle::ra180)
         baseRow += lh;
-    const QString mc(PrinterCodeChar(m));
+    const QString rot = PplaTurnCode(int(Rotation));
+    const QString mc(PrinterCodeChar(font.Multiplier));
     if (Rotation == TRotationAngle::ra180 || (Rotation == TRotationAngle::ra90 && !hasTf(FontFormat, tfRight)))
         std::reverse(lines.begin(), lines.end());
 
     const bool center = hasTf(FontFormat, tfCenter), right = hasTf(FontFormat, tfRight);
     const bool vcenter = hasTf(FontFormat, tfVerticalCenter), bottom = hasTf(FontFormat, tfBottom);
+    QString out;
     for (int i = n - 1; i >= 0; --i) {
         QString line = lines[i].left(254);
-        const double W = PrinterTextWidth(line, p, m);
+        const double W = PrinterTextWidth(line, font.Points, font.Multiplier);
         double col = baseCol + hoff, row = baseRow + voff;
         if (upright) {
             if (center)
@@ -794,7 +804,7 @@ QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString
         // The printer's code page: each mapped byte is carried as the
         // character whose 1252 byte it is, so the job writes that byte.
         line = objprop::DropControlChars(plat::fromCp1252(MapHighCharacter(line)));
-        out += rot + QStringLiteral("9") + mc + mc + QStringLiteral("00") + QString::number(code) +
+        out += rot + QStringLiteral("9") + mc + mc + QStringLiteral("00") + QString::number(font.Code) +
                PrinterNumber(NonNegative(row)) + PrinterNumber(NonNegative(col)) + line + QStringLiteral("\r");
         if (upright)
             voff += lh;
@@ -802,6 +812,17 @@ QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString
             hoff += lh;
     }
     return out;
+}
+
+QString TTextObject::GetPPLACommands(const TPrintContext& context, const QString& graphicName)
+{
+    if (context.Mode != 1)
+        return {};
+    QString out;
+    if (BorderStyle != TPenStyle::psClear)
+        out = TShapeObject::GetPPLACommands(context, graphicName);
+    const TPplaFont font = PplaFont(FontSize);
+    return out + PplaPlacedLines(PplaLines(font), font, context.Origin);
 }
 
 // ---- field -------------------------------------------------------------------------

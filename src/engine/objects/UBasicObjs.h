@@ -202,6 +202,13 @@ public:
 
 private:
     TRect TextRect(TRect r) const;
+    // The PPLA text in steps: the printer font for the size, the lines as
+    // the printer will break them, and each line placed for the turn.
+    struct TPplaFont;
+    static TPplaFont PplaFont(int fontSize);
+    QStringList PplaLines(const TPplaFont& font) const;
+    QStringList PplaWrappedLines(const TPplaFont& font) const;
+    QString PplaPlacedLines(QStringList lines, const TPplaFont& font, const TPrintOrigin& origin) const;
     uint8_t FCreationCounter = 0;
 };
 

@@ -490,7 +490,7 @@ int TPrintManager::RunDataJob()
     target_->StartJob();
     log(rootLog_, QStringLiteral("Iniciado dedicate.printStart"));
     CloseOnExit closer{resultSet_};
-    try {
+    runStartedJob([&] {
         bool stop = false;
         for (int c = 1; c <= copies_ && !stop; ++c) {
             copyLog_ = log(rootLog_, QStringLiteral("Iniciando impressão da cópia"), [&] { return QString::number(c); });
@@ -520,24 +520,14 @@ int TPrintManager::RunDataJob()
 
             printCells(total, groupCount, cellsPerGroup, groups, stop);
         }
-        DoProgress(100);
-    } catch (...) {
-        jobFailed_ = true;
-        try {
-            target_->EndJob();
-        } catch (...) {
-            // The first error is the one the user needs to see.
-        }
-        throw;
-    }
-    target_->EndJob();
+    });
     return 1;
 }
 
 bool TPrintManager::RunStaticJob()
 {
     target_->StartJob();
-    try {
+    runStartedJob([&] {
         TLabelBody& body = label_->Body();
         bool stop = false;
         for (int c = 1; c <= copies_ && !stop; ++c) {
@@ -561,6 +551,14 @@ bool TPrintManager::RunStaticJob()
                 break;
             target_->LabelDone();
         }
+    });
+    return true;
+}
+
+void TPrintManager::runStartedJob(const std::function<void()>& labels)
+{
+    try {
+        labels();
         DoProgress(100);
     } catch (...) {
         jobFailed_ = true;
@@ -571,7 +569,6 @@ bool TPrintManager::RunStaticJob()
         throw;
     }
     target_->EndJob();
-    return true;
 }
 
 TPrintManager& GetPrintManager()

@@ -238,6 +238,10 @@ private:
     void assignObjectIds();
     int RunDataJob();
     bool RunStaticJob();
+    // Runs a started job's labels, then ends the target's job. A failure
+    // marks the job failed, still ends it and is passed on; an error from
+    // that end is dropped: the first error is the one the user needs to see.
+    void runStartedJob(const std::function<void()>& labels);
     void printCells(std::int64_t total, int groupCount, int cellsPerGroup, TInfoGroupPrintArray& groups,
                     bool& stop);
     void passCell();

@@ -5,6 +5,7 @@
 #include "UConst.h"
 #include "UFuncs.h"
 #include "UPictureObj.h"
+#include "UThermalObjectKind.h"
 #include "pelmZebraUtils.h"
 
 #include "IniFile.h"
@@ -48,12 +49,11 @@ QString defaultIniPath() { return UserDataFolder() + QStringLiteral("epl.ini"); 
 
 bool IsEplNativeObject(TBasicObject& object)
 {
-    if (dynamic_cast<TTextObject*>(&object))
+    const TThermalObjectKind k = ClassifyThermalObject(object);
+    if (k.Text)
         return false;
-    if (auto* b = dynamic_cast<TBarcodeObject*>(&object))
-        return eplNativeKind(int(b->BarcodeType()));
-    if (auto* b = dynamic_cast<TBarcodeObject2*>(&object))
-        return eplNativeKind(int(b->Kind()));
+    if (k.IsBarcode())
+        return eplNativeKind(k.BarcodeKind());
     const QString cls = object.ClassName();
     if (cls == QLatin1String("TFreeHandObject"))
         return false;

@@ -5,6 +5,7 @@
 #include "UConst.h"
 #include "UFuncs.h"
 #include "UPictureObj.h"
+#include "UThermalObjectKind.h"
 #include "pelmZebraUtils.h"
 
 #include "IniFile.h"
@@ -34,17 +35,8 @@ QString defaultIniPath() { return UserDataFolder() + QStringLiteral("ppla.ini");
 
 bool isPictureFromData(const TBasicObject& o)
 {
-    auto* p = dynamic_cast<const TPictureObject*>(&o);
-    return p && (p->PictureFromDB || p->PictureFromScript);
-}
-
-int barcodeKind(const TBasicObject& o)
-{
-    if (auto* b = dynamic_cast<const TBarcodeObject*>(&o))
-        return int(const_cast<TBarcodeObject*>(b)->BarcodeType());
-    if (auto* b = dynamic_cast<const TBarcodeObject2*>(&o))
-        return int(b->Kind());
-    return -1;
+    const TThermalObjectKind k = ClassifyThermalObject(o);
+    return k.Picture && k.ContentFromData();
 }
 
 bool kindWithoutPplaCode(int kind)
@@ -77,18 +69,15 @@ bool PplaNeedsImage(TBasicObject& o)
     if (const TShapeObject* s = plainShape(o))
         return s->Shape == TShapeType::stRoundRect || s->Shape == TShapeType::stRoundSquare ||
                s->Shape == TShapeType::stEllipse || s->Shape == TShapeType::stCircle;
-    return kindWithoutPplaCode(barcodeKind(o));
+    return kindWithoutPplaCode(ClassifyThermalObject(o).BarcodeKind());
 }
 
 bool PplaIsVariable(const TBasicObject& o)
 {
-    if (isPictureFromData(o))
-        return true;
-    if (auto* b = dynamic_cast<const TBarcodeObject*>(&o))
-        return b->TextFromDB || b->TextFromScript;
-    if (auto* b = dynamic_cast<const TBarcodeObject2*>(&o))
-        return b->InputKind == TBarcodeInputKind::ikDB || b->InputKind == TBarcodeInputKind::ikScript;
-    if (auto* t = dynamic_cast<const TTextObject*>(&o))
+    const TThermalObjectKind k = ClassifyThermalObject(o);
+    if (k.Picture || k.IsBarcode())
+        return k.ContentFromData();
+    if (const TTextObject* t = k.Text)
         return t->Text.contains(QLatin1String("{$"), Qt::CaseInsensitive) ||
                t->Text.contains(QLatin1String("[["), Qt::CaseInsensitive) ||
                t->Text.contains(QLatin1String("]]"), Qt::CaseInsensitive);
@@ -101,7 +90,7 @@ bool PplaPrefersImageMode(TBasicObject& o)
         return true;
     if (const TShapeObject* s = plainShape(o))
         return s->Shape == TShapeType::stEllipse || s->Shape == TShapeType::stCircle;
-    return kindWithoutPplaCode(barcodeKind(o));
+    return kindWithoutPplaCode(ClassifyThermalObject(o).BarcodeKind());
 }
 
 // ---------------------------------------------------------------- settings
@@ -343,7 +332,7 @@ QString TPPLADedicatePrint::FormatHeader() const
 void TPPLADedicatePrint::StoreImage(TBasicObject& object, const QString& prefix, int kind)
 {
     int extraW = 0, extraH = 0, shiftX = 0, shiftY = 0;
-    if (auto* b = dynamic_cast<TBarcodeObject*>(&object); b && b->BarcodeType() == bcCodeEAN13) {
+    if (const TBarcodeObject* b = ClassifyThermalObject(object).Barcode; b && b->BarcodeType() == bcCodeEAN13) {
         // Room for the leading digit, which the symbol draws outside its
         // own rectangle.
         QFont font(b->FontName());
@@ -422,7 +411,7 @@ void TPPLADedicatePrint::PrintLabel(TLabelBody& body)
         if (firstLabelPending_)
             for (int i = 0; i < n; ++i) {
                 TBasicObject& o = *body.GetObject(i);
-                if (dynamic_cast<TPictureObject*>(&o) && !isPictureFromData(o))
+                if (ClassifyThermalObject(o).Picture && !isPictureFromData(o))
                     StoreImage(o, QStringLiteral("GRAP"), 0);
             }
         for (int i = 0; i < n; ++i)
@@ -437,7 +426,7 @@ void TPPLADedicatePrint::PrintLabel(TLabelBody& body)
             TBasicObject& o = *body.GetObject(i);
             if (TObjectRecord* r = firstInUse(&o))
                 rowText_ += PlaceRecord(*r);
-            else if (!dynamic_cast<TPictureObject*>(&o) && !PplaNeedsImage(o))
+            else if (!ClassifyThermalObject(o).Picture && !PplaNeedsImage(o))
                 // Pictures and drawings exist only as stored images; one
                 // that was all white has nothing to place.
                 rowText_ += o.GetPPLACommands({Resolution, origin_, 1}, QString());

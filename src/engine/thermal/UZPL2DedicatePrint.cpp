@@ -5,6 +5,7 @@
 #include "UConst.h"
 #include "UFuncs.h"
 #include "UPictureObj.h"
+#include "UThermalObjectKind.h"
 #include "pelmZebraUtils.h"
 
 #include <QCheckBox>
@@ -26,29 +27,18 @@ namespace {
 
 constexpr std::array<int, 6> kSpeeds = {2, 3, 4, 5, 6, 8};
 
-bool isTextObject(const TBasicObject& o) { return dynamic_cast<const TTextObject*>(&o) != nullptr; }
-bool isBarcodeObject(const TBasicObject& o)
-{
-    return dynamic_cast<const TBarcodeObject*>(&o) != nullptr || dynamic_cast<const TBarcodeObject2*>(&o) != nullptr;
-}
-
 QString num(long long v) { return QString::number(v); }
 
 } // namespace
 
 bool IsZpl2DynamicObject(const TBasicObject& object)
 {
-    if (auto* b = dynamic_cast<const TBarcodeObject*>(&object))
-        return b->TextFromDB || b->TextFromScript;
-    if (auto* b = dynamic_cast<const TBarcodeObject2*>(&object))
-        return b->InputKind == TBarcodeInputKind::ikDB || b->InputKind == TBarcodeInputKind::ikScript;
-    if (auto* p = dynamic_cast<const TPictureObject*>(&object))
-        return p->PictureFromDB || p->PictureFromScript;
+    const TThermalObjectKind k = ClassifyThermalObject(object);
     // Constant references stay the same for the whole job; only a script
     // block can change from label to label.
-    if (auto* t = dynamic_cast<const TTextObject*>(&object))
-        return t->Text.contains(QLatin1String("[["));
-    return false;
+    if (k.Text)
+        return k.Text->Text.contains(QLatin1String("[["));
+    return k.ContentFromData();
 }
 
 // ---------------------------------------------------------------- settings
@@ -250,7 +240,7 @@ QString TZPL2DedicatePrint::ObjectCommand(TBasicObject& object)
     if (!IsZpl2DynamicObject(object))
         return {};
     const int Z = Resolution;
-    if (Native && (isTextObject(object) || isBarcodeObject(object)))
+    if (const TThermalObjectKind k = ClassifyThermalObject(object); Native && (k.Text || k.IsBarcode()))
         return object.GetZPL2Commands({Resolution, {}, 1});
 
     TPrintManager* pm = Manager();
