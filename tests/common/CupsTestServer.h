@@ -145,7 +145,9 @@ private:
 
 class CupsTestServer {
 public:
-    CupsTestServer() : dir_(QStringLiteral("/tmp/ravuna-cupsd-XXXXXX")) { start(); }
+    // A private folder under the temporary location ($TMPDIR when set), so
+    // runs side by side never share or guess each other's paths.
+    CupsTestServer() : dir_(QDir::tempPath() + QStringLiteral("/ravuna-cupsd-XXXXXX")) { start(); }
 
     ~CupsTestServer() { stop(); }
 
@@ -216,6 +218,10 @@ private:
         }
         if (!dir_.isValid()) {
             error_ = QStringLiteral("no temporary folder");
+            return;
+        }
+        if (socketPath().toLocal8Bit().size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+            error_ = QStringLiteral("the temporary folder's path is too long for a local socket: ") + socketPath();
             return;
         }
         // Filters and backends run as an unprivileged user and must reach the
