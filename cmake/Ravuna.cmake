@@ -7,15 +7,9 @@ function(ravuna_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravuna_testmain GTest::gtest GTest::gmock)
-  # The embedded Firebird engine keeps worker threads running while the
-  # process exits; LeakSanitizer's exit-time scan can crash on them. Those
-  # test programs still run under AddressSanitizer, just without the scan.
-  file(STRINGS ${T_SOURCES} uses_firebird REGEX "DbFixture\\.h|FirebirdEmbedded\\.h")
-  if(uses_firebird)
-    set(env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-  else()
-    set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
-  endif()
+  # Leaks are looked for in every test program (the test main stops the
+  # embedded Firebird engine before the exit-time scan).
+  set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
   # Only this one variable goes through the test property: test discovery
   # cannot pass a list. The test main sets the offscreen platform itself.
   gtest_discover_tests(${name}
@@ -80,7 +74,10 @@ function(ravuna_gui_test_folder prefix)
       continue()
     endif()
     add_test(NAME ${t} COMMAND ${RAVUNA_WITH_XVFB} env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${t}>)
+    # On a real X server Qt also talks to the session bus; libdbus has no
+    # frame pointers, so only the slow unwinder gives its allocations the
+    # named stacks the leak suppressions match.
     set_tests_properties(${t} PROPERTIES LABELS "designer;gui" TIMEOUT 300
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0")
   endforeach()
 endfunction()

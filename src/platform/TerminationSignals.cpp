@@ -67,19 +67,6 @@ void onSignal(int sig)
     errno = saved;
 }
 
-// The client library's shutdown closes every attachment and stops the
-// embedded engine's threads; only when the library is already loaded.
-void shutDownFirebird()
-{
-    using Shutdown = int (*)(unsigned, int);
-    void* library = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
-    void* symbol = library ? ::dlsym(library, "fb_shutdown") : ::dlsym(RTLD_DEFAULT, "fb_shutdown");
-    if (symbol)
-        reinterpret_cast<Shutdown>(symbol)(kFirebirdShutdownMs, kFirebirdAppStopped);
-    if (library)
-        ::dlclose(library);
-}
-
 void runEnding(int sig)
 {
     // The steps and the shutdown run on a thread of their own, bounded:
@@ -133,6 +120,17 @@ void watch(int fd)
 }
 
 } // namespace
+
+void shutDownFirebird()
+{
+    using Shutdown = int (*)(unsigned, int);
+    void* library = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+    void* symbol = library ? ::dlsym(library, "fb_shutdown") : ::dlsym(RTLD_DEFAULT, "fb_shutdown");
+    if (symbol)
+        reinterpret_cast<Shutdown>(symbol)(kFirebirdShutdownMs, kFirebirdAppStopped);
+    if (library)
+        ::dlclose(library);
+}
 
 void endOnTerminationSignals()
 {

@@ -26,6 +26,12 @@ void endOnTerminationSignals();
 // stopping a child process. It must not wait for the main thread.
 void addTerminationStep(std::function<void()> step);
 
+// Closes every attachment of the Firebird client and stops the embedded
+// engine's threads, when the client library is loaded (otherwise nothing).
+// The ending steps call it; a test program calls it before it returns, so
+// no engine thread still runs while the leak check scans the process.
+void shutDownFirebird();
+
 // Whether a termination signal has arrived: from then on the process is
 // ending and nothing may report the work as done.
 bool terminationRequested();

@@ -93,6 +93,32 @@ bool IsAcceptableVersionText(const QString& text)
     return re.match(text).hasMatch();
 }
 
+QString VersionOfNewVersionReply(const QByteArray& reply)
+{
+    const nlohmann::json doc = nlohmann::json::parse(reply.constData(), reply.constData() + reply.size(),
+                                                     nullptr, false);
+    // A reply that is not JSON is no answer to the question.
+    if (doc.is_discarded())
+        throw EZutError("Exception", QStringLiteral("A api não retornou um JSON válido."));
+    const auto missing = [] {
+        return EZutError("Exception", QStringLiteral("A api não retornou uma versão válida."));
+    };
+    if (!doc.is_object() || !doc.contains("novaVersao") || !doc["novaVersao"].is_object())
+        throw missing();
+    const nlohmann::json& nova = doc["novaVersao"];
+    if (!nova.contains("versao") || !nova["versao"].is_object())
+        throw missing();
+    const nlohmann::json& versao = nova["versao"];
+    if (!versao.contains("versao"))
+        throw missing();
+    const nlohmann::json& value = versao["versao"];
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number())
+        return QString::fromStdString(value.dump());
+    throw missing();
+}
+
 QProcessEnvironment ChildEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -508,28 +534,7 @@ bool TZutUpdateChecker::FetchNewVersion()
         const QString url = UrlApi + QStringLiteral("wxf/nova-versao/")
                             + QString::fromLatin1(QUrl::toPercentEncoding(CodLicenca));
         const QByteArray reply = Client().Request("GET", url, ServiceHeaders());
-        const nlohmann::json doc = nlohmann::json::parse(reply.constData(), reply.constData() + reply.size(),
-                                                         nullptr, false);
-        // A reply that is not JSON is no answer to the question.
-        if (doc.is_discarded())
-            throw EZutError("Exception", QStringLiteral("A api não retornou um JSON válido."));
-        const auto missing = [] {
-            return EZutError("Exception", QStringLiteral("A api não retornou uma versão válida."));
-        };
-        if (!doc.is_object() || !doc.contains("novaVersao") || !doc["novaVersao"].is_object())
-            throw missing();
-        const nlohmann::json& nova = doc["novaVersao"];
-        if (!nova.contains("versao") || !nova["versao"].is_object())
-            throw missing();
-        const nlohmann::json& versao = nova["versao"];
-        if (!versao.contains("versao"))
-            throw missing();
-        const nlohmann::json& value = versao["versao"];
-        if (value.is_string())
-            return QString::fromStdString(value.get<std::string>());
-        if (value.is_number())
-            return QString::fromStdString(value.dump());
-        throw missing();
+        return VersionOfNewVersionReply(reply);
     });
 }
 

@@ -35,6 +35,11 @@ double NowDateTime();
 // that may become part of a file name, an address or the ini file.
 bool IsAcceptableVersionText(const QString& text);
 
+// The version text of the service's reply to "nova-versao":
+// novaVersao.versao.versao, a string or a number. Throws EZutError when
+// the reply is not JSON or holds no such value.
+QString VersionOfNewVersionReply(const QByteArray& reply);
+
 // The environment handed to every program the updater starts: its own,
 // without the service token.
 QProcessEnvironment ChildEnvironment();

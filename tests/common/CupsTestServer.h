@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -145,7 +146,9 @@ private:
 
 class CupsTestServer {
 public:
-    CupsTestServer() : dir_(QStringLiteral("/tmp/ravuna-cupsd-XXXXXX")) { start(); }
+    // A private folder under the temporary location ($TMPDIR when set), so
+    // runs side by side never share or guess each other's paths.
+    CupsTestServer() : dir_(QDir::tempPath() + QStringLiteral("/ravuna-cupsd-XXXXXX")) { start(); }
 
     ~CupsTestServer() { stop(); }
 
@@ -218,8 +221,22 @@ private:
             error_ = QStringLiteral("no temporary folder");
             return;
         }
-        // Filters and backends run as an unprivileged user and must reach the
-        // spool through the temporary folder.
+        if (socketPath().toLocal8Bit().size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+            error_ = QStringLiteral("the temporary folder's path is too long for a local socket: ") + socketPath();
+            return;
+        }
+        // Filters and backends run as an unprivileged user (when the server
+        // runs as root) and must reach the spool through the temporary folder
+        // and every folder above it.
+        if (::geteuid() == 0) {
+            for (QDir up(QFileInfo(dir_.path()).absolutePath()); !up.isRoot(); up.cdUp()) {
+                if (!(QFile::permissions(up.path()) & QFile::ExeOther)) {
+                    error_ = QStringLiteral("the scheduler's filters cannot reach the temporary folder through ") +
+                             up.path() + QStringLiteral(" (set TMPDIR to a folder others may enter)");
+                    return;
+                }
+            }
+        }
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                QFile::ExeOther);

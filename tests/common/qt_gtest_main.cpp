@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -15,5 +16,9 @@ int main(int argc, char** argv)
     // A box nobody answers takes its default button; tests that look at
     // their boxes install a scripted handler of their own.
     plat::setMessageBoxHandler(std::make_shared<plat::ScriptedMessageBoxHandler>());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The embedded engine's threads would still run during the exit-time
+    // leak scan, which cannot walk them safely.
+    plat::shutDownFirebird();
+    return result;
 }
