@@ -1,9 +1,13 @@
 // The designer's windows on a real display (run under xvfb-run):
-//   - start-up of ravuna with a 500-object label until its window is
-//     mapped, beside glabels-3 opening a label of 500 objects;
+//   - start-up of ravuna with a 500-object label until its window is first
+//     drawn, beside glabels-3 opening a label of 500 objects it draws in
+//     full; both get the same private session bus, and the time is taken
+//     from the X server's own map and damage events (XPaintWatch.h);
 //   - one frame of dragging 50 selected objects across the page view
 //     (mouse event to the design surface, repaint, blit) at 100 % zoom.
-// Targets: start-up <= 0.5 x the peer's; drag frame <= 8 ms.
+// Targets: start-up to the first paint <= 0.1 x the peer's; drag frame
+// <= 8 ms. Counters: map_ms (window mapped) and settled_ms (last drawing
+// before the program stayed quiet for half a second).
 
 #include "../BenchSupport.h"
 
@@ -27,6 +31,7 @@
 
 #include <csignal>
 #include "../../tests/common/ModalAnswer.h"
+#include "XPaintWatch.h"
 
 namespace {
 
@@ -64,13 +69,14 @@ void writeLabels(TDesignerWindows& windows)
         const double x = 2 + (i % 25) * 7.5, y = 2 + (i / 25) * 13.0;
         if (i % 2)
             objects += QStringLiteral("    <Object-text x=\"%1mm\" y=\"%2mm\" w=\"6mm\" h=\"4mm\" justify=\"Left\" valign=\"Top\" "
-                                      "auto_shrink=\"False\"><Span font_family=\"Sans\" font_size=\"8\" font_weight=\"Regular\" "
+                                      "auto_shrink=\"False\" a0=\"1\" a1=\"0\" a2=\"0\" a3=\"1\" a4=\"0\" a5=\"0\" shadow=\"False\"><Span font_family=\"Sans\" font_size=\"8\" font_weight=\"Regular\" "
                                       "font_italic=\"False\" color=\"0x000000ff\" line_spacing=\"1\">Texto</Span></Object-text>\n")
                            .arg(x)
                            .arg(y);
         else
             objects += QStringLiteral("    <Object-box x=\"%1mm\" y=\"%2mm\" w=\"6mm\" h=\"6mm\" line_width=\"1pt\" "
-                                      "line_color=\"0x000000ff\" fill_color=\"0xffffffff\"/>\n")
+                                      "line_color=\"0x000000ff\" fill_color=\"0xffffffff\" a0=\"1\" a1=\"0\" a2=\"0\" a3=\"1\" a4=\"0\" "
+                                      "a5=\"0\" shadow=\"False\"/>\n")
                            .arg(x)
                            .arg(y);
     }
@@ -87,23 +93,34 @@ void writeLabels(TDesignerWindows& windows)
                     .toUtf8());
 }
 
-// Starts a program and waits for a window of that name to be mapped.
-void startUntilMapped(benchmark::State& state, const QString& program, const QStringList& args, const QString& name)
+// The private session bus both programs are started with, as on a desktop
+// (without one, a GTK program waits on its accessibility bus).
+QString& sessionBus()
 {
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        state.SkipWithError("needs xdotool and an X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+    static QString address;
+    return address;
+}
+
+// Starts a program and waits for its window to be drawn.
+void startUntilPainted(benchmark::State& state, const QString& program, const QStringList& args)
+{
+    XPaintWatch watch;
+    if (!watch.why().isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("needs an X display (run under xvfb-run): ") + watch.why()));
         return;
     }
     if (QStandardPaths::findExecutable(program).isEmpty() && !QFile::exists(program)) {
         state.SkipWithError("program not installed");
         return;
     }
+    double mapped = 0, settled = 0;
     for (auto _ : state) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), home().path());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!sessionBus().isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus());
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
@@ -112,25 +129,29 @@ void startUntilMapped(benchmark::State& state, const QString& program, const QSt
             state.SkipWithError("could not start");
             return;
         }
-        QProcess wait;
-        wait.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--pid"), QString::number(p.processId()), QStringLiteral("--name"), name});
-        wait.waitForFinished(60000);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const XPaintWatch::Times times = watch.waitFor(pid_t(p.processId()), t, 60000, 500);
         ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished(5000);
+        if (times.firstPaintNs < 0) {
+            state.SkipWithError("the window was never drawn");
+            return;
+        }
+        state.SetIterationTime(double(times.firstPaintNs) / 1e9);
+        mapped += double(times.mappedNs) / 1e6;
+        settled += double(times.settledNs) / 1e6;
     }
+    state.counters["map_ms"] = benchmark::Counter(mapped / double(state.iterations()));
+    state.counters["settled_ms"] = benchmark::Counter(settled / double(state.iterations()));
 }
 
 void BM_StartupRavuna(benchmark::State& state)
 {
-    startUntilMapped(state, QCoreApplication::applicationDirPath() + QStringLiteral("/ravuna"), {labelPath()},
-                     QStringLiteral("quinhentos"));
+    startUntilPainted(state, QCoreApplication::applicationDirPath() + QStringLiteral("/ravuna"), {labelPath()});
 }
 
 void BM_StartupGlabels(benchmark::State& state)
 {
-    startUntilMapped(state, QStringLiteral("glabels-3"), {peerPath()}, QStringLiteral("quinhentos"));
+    startUntilPainted(state, QStringLiteral("glabels-3"), {peerPath()});
 }
 
 void BM_DragFrame50(benchmark::State& state)
@@ -187,11 +208,25 @@ int main(int argc, char** argv)
         TDesignerWindows windows(&InitSettings());
         writeLabels(windows);
     }
+    // One session bus for every start, stopped by its pid at the end.
+    QProcess bus;
+    if (!QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+        if (bus.waitForStarted() && bus.waitForReadyRead(10000))
+            sessionBus() = QString::fromLocal8Bit(bus.readLine()).trimmed();
+    }
+    if (sessionBus().isEmpty())
+        std::fprintf(stderr, "no session bus (dbus-daemon missing or silent): the programs start without one\n");
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_StartupRavuna/iterations:5/manual_time", "BM_StartupGlabels/iterations:5/manual_time",
-                        "start-up ravuna / glabels-3", "target <= 0.5");
+                        "start-up to first paint ravuna / glabels-3", "target <= 0.1");
     benchmark::Shutdown();
+    if (bus.state() != QProcess::NotRunning) {
+        bus.terminate();
+        bus.waitForFinished(5000);
+    }
     return 0;
 }
