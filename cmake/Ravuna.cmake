@@ -8,8 +8,16 @@ function(ravuna_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravuna_testmain GTest::gtest GTest::gmock)
   # Leaks are looked for in every test program (the test main stops the
-  # embedded Firebird engine before the exit-time scan).
-  set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+  # embedded Firebird engine before the exit-time scan), except those the
+  # scan itself cannot run in: the CSV import tests leave the embedded
+  # engine's threads in a state where LeakSanitizer's thread suspension
+  # crashes ("Tracer caught signal 11") after every test has passed.
+  set(no_scan dobrun_test_UCsvToFdbConverter)
+  if(name IN_LIST no_scan)
+    set(env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  else()
+    set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+  endif()
   # Only this one variable goes through the test property: test discovery
   # cannot pass a list. The test main sets the offscreen platform itself.
   gtest_discover_tests(${name}

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include <dlfcn.h>
+
 namespace testsupport {
 
 TempDir::TempDir()
@@ -34,6 +36,13 @@ QString dataPath(const QString& sub)
     if (src.isEmpty())
         src = RAVUNA_TEST_SOURCE_DIR;
     return QDir(QString::fromLocal8Bit(src)).filePath("tests/data/" + sub);
+}
+
+QString keepOdbcIniReaderLoaded()
+{
+    if (dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE))
+        return {};
+    return QString::fromLocal8Bit(dlerror());
 }
 
 } // namespace testsupport

@@ -23,4 +23,10 @@ void writeAll(const QString& path, const QByteArray& bytes);
 // Folder of checked-in test data: tests/data/<sub>.
 QString dataPath(const QString& sub);
 
+// The ODBC driver manager loads its ini reader for each connect and unloads
+// it again, losing what the reader keeps for the process's life; kept
+// loaded, that stays reachable and the leak check stays quiet. Empty on
+// success, else why the reader could not be loaded.
+QString keepOdbcIniReaderLoaded();
+
 } // namespace testsupport

@@ -171,6 +171,7 @@ TEST(StoredQueryOdbc, StatementsThatAreNoQueryChangeNothing)
     const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
     if (!QFile::exists(driver))
         GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    ASSERT_EQ(testsupport::keepOdbcIniReaderLoaded().toStdString(), "");
     testsupport::TempDir dir;
     const QString file = dir.file(QStringLiteral("odbc.sqlite"));
     testsupport::writeAll(dir.file(QStringLiteral("odbcinst.ini")),

@@ -6,7 +6,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-#include <dlfcn.h>
 
 using namespace designertest;
 
@@ -301,10 +300,7 @@ TEST(QueryBuilderDateTimeConditionOdbc, RunsThroughAnOdbcDataSource)
     const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
     if (!QFile::exists(driver))
         GTEST_SKIP() << "the SQLite ODBC driver is not installed (libsqliteodbc, scripts/install-deps)";
-    // The driver manager loads its ini reader for each connect and unloads
-    // it again, losing what the reader keeps for the process's life; kept
-    // loaded, that stays reachable and the leak check stays quiet.
-    ASSERT_NE(dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
+    ASSERT_EQ(testsupport::keepOdbcIniReaderLoaded().toStdString(), "");
     testsupport::TempDir dir;
     const QString ini = dir.file(QStringLiteral("odbc.ini"));
     QFile f(ini);
