@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using namespace bokzan;
+
 namespace {
 
 const char kSentinel[] = "must stay as it is";

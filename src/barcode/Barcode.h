@@ -6,6 +6,8 @@
 //
 // Texts are 8-bit strings in code page 1252, as the label files hold them.
 
+#include "FontDescriptor.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPolygon>
@@ -87,26 +89,6 @@ TPixelBarcodeType ToPixelBarcodeType(TBarcodeKind kind);
 class EPixelBarcodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// A font as the component keeps it: a small descriptor, turned into a
-// QFont only when text is measured or drawn.
-struct TFont {
-    QString Name = QStringLiteral("Tahoma");
-    // Negative: character height in pixels; positive: cell height.
-    int Height = -11;
-    int PixelsPerInch = 96;
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool StrikeOut = false;
-    QColor Color = Qt::black;
-
-    int Size() const;          // points at PixelsPerInch
-    void SetSize(int points);  // sets Height
-    QFont ToQFont() const;
-
-    bool operator==(const TFont&) const = default;
 };
 
 // One element character as the component draws it.

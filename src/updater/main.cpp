@@ -31,9 +31,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     plat::startWindowedProgram();
 
-    TfrmMain backdrop;
+    zut::TfrmMain backdrop;
     // Owned by the backdrop, in which it lives.
-    auto* window = new TfrmMainChecarVersao(&backdrop);
+    auto* window = new zut::TfrmMainChecarVersao(&backdrop);
 
     // Being told to end must never leave the desktop's input blocked.
     int fds[2];

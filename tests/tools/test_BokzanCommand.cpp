@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace bokzan;
+
 namespace {
 const QString kUsageTail = QStringLiteral("Uso: bokzan.exe /backup <dirOrigem> <zipDestino>\r\n"
                                           "     bokzan.exe /extract <arqOrigem> <dirDestino>");

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <random>
 
+using namespace bokzan;
+
 using testsupport::TempDir;
 using toolstest::Program;
 using toolstest::Put;

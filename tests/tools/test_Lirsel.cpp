@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace lirsel;
+
 using testsupport::TempDir;
 using toolstest::Put;
 

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+using namespace bokzan;
+
 using testsupport::TempDir;
 using toolstest::Put;
 using toolstest::Snapshot;

@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QWidget>
 
 #include <array>
 
@@ -186,15 +185,6 @@ bool AskYesNo(const QString& text)
     return plat::messageBoxHandler().show(text, QStringLiteral("Confirmação"),
                                           plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2)
         == plat::IDYES;
-}
-
-void SetControlTreeEnabled(QWidget* control, bool enabled)
-{
-    if (!control)
-        return;
-    control->setEnabled(enabled);
-    for (QWidget* child : control->findChildren<QWidget*>())
-        child->setEnabled(enabled);
 }
 
 QString ErrorBoxText(const QString& failure)

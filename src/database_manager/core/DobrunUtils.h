@@ -10,7 +10,6 @@
 
 class QSqlDatabase;
 class QSqlQuery;
-class QWidget;
 
 namespace dobrun {
 
@@ -72,9 +71,6 @@ void ShowInfo(const QString& text);
 void ShowError(const QString& text);
 // Yes/No, No as the default button; true on Yes.
 bool AskYesNo(const QString& text);
-
-// Enables or disables a widget and every widget inside it.
-void SetControlTreeEnabled(QWidget* control, bool enabled);
 
 // The texts of the error boxes that show a failure.
 QString ErrorBoxText(const QString& failure);

@@ -1,6 +1,7 @@
 #include "UFrmMain.h"
 
 #include "DobrunUtils.h"
+#include "UControlTree.h"
 #include "ImportTable.h"
 #include "UCsvToFdbConverter.h"
 #include "UFrmAddEditTable.h"

@@ -6,7 +6,7 @@
 // format dialog's data fields. The designer's data module implements it; a
 // headless program (the compiler, tests) gets the do-nothing default.
 
-#include "Barcode.h" // the barcode font of the format dialog
+#include "FontDescriptor.h" // the older barcode's font in the format dialog
 #include "UPicture.h"
 #include "UTypes.h"
 

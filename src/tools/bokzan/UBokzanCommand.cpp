@@ -1,5 +1,7 @@
 #include "UBokzanCommand.h"
 
+namespace bokzan {
+
 namespace {
 
 QString usage(QChar lead)
@@ -37,3 +39,5 @@ QString FormatElapsed(qint64 seconds)
         .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
+
+} // namespace bokzan

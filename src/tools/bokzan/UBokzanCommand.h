@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace bokzan {
+
 enum class TBokzanMode { Backup = 0, BackupUpdate = 1, Extract = 2 };
 
 struct TBokzanCommand {
@@ -31,3 +33,5 @@ TBokzanParse ParseBokzanArgs(const QStringList& args);
 
 // Elapsed time as minutes:seconds, two digits each; whole hours drop out.
 QString FormatElapsed(qint64 seconds);
+
+} // namespace bokzan

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+namespace bokzan {
+
 namespace {
 
 // Long paths are shortened in the middle so the fixed window keeps its size.
@@ -192,3 +194,5 @@ void TfrmMainBokzan::ShowProgress()
     pbarItem->setValue(PendingItem);
     pbarTotal->setValue(PendingTotal);
 }
+
+} // namespace bokzan

@@ -15,6 +15,8 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+namespace bokzan {
+
 class TfrmMainBokzan : public QWidget {
     Q_OBJECT
 public:
@@ -64,3 +66,5 @@ private:
     int PendingItem = 0;
     int PendingTotal = 0;
 };
+
+} // namespace bokzan

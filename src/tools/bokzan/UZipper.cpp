@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+namespace bokzan {
+
 EZipCancelled::EZipCancelled() : EZipError("Operação cancelada.") {}
 
 namespace {
@@ -1485,3 +1487,5 @@ void TZipper::ExtractAll(const QString& archivePath, const QString& folder)
                             .arg(refused.join(QStringLiteral(", ")))
                             .toStdString());
 }
+
+} // namespace bokzan

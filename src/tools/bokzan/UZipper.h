@@ -40,6 +40,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace bokzan {
+
 class EZipError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -71,3 +73,5 @@ public:
     // path, drive letter).
     static QByteArray RestoredPath(const QByteArray& storedName, bool madeOnUnix);
 };
+
+} // namespace bokzan

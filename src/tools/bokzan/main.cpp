@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFile>
 
+using namespace bokzan;
+
 int main(int argc, char** argv)
 {
     QStringList args;

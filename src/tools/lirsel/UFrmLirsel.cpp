@@ -3,6 +3,8 @@
 #include "MessageBox.h"
 #include "UXdgAssociation.h"
 
+namespace lirsel {
+
 namespace {
 
 TXdgFileType labelFileType(const QString& extension, const QString& typeName, const QString& description)
@@ -76,3 +78,5 @@ void TFrmLirsel::UnregisterAssociation()
 {
     UnregisterXdgFileType(labelFileType());
 }
+
+} // namespace lirsel

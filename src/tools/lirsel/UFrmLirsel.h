@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace lirsel {
+
 class TFrmLirsel {
 public:
     // `args` without the program name; returns the exit code.
@@ -28,3 +30,5 @@ inline constexpr const char kLirselUsage[] = "Use: [-do <app_location>|-undo]";
 inline constexpr const char kLirselSuccess[] = "Associação de arquivos criada com sucesso.";
 inline constexpr const char kLirselFailure[] =
     "Falha ao associar arquivos.\r\nCertifique-se de você possui os privilégios necessários.";
+
+} // namespace lirsel

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+namespace lirsel {
+
 namespace {
 
 QString envFolder(const char* name, const QString& fallbackUnderHome)
@@ -302,3 +304,5 @@ void UnregisterXdgFileType(const TXdgFileType& t)
     if (changed)
         refreshCaches();
 }
+
+} // namespace lirsel

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+namespace lirsel {
+
 class EXdgAssociationError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -52,3 +54,5 @@ QString RemoveApplication(const QString& text, const QString& mime, const QStrin
 void RegisterXdgFileType(const TXdgFileType& t, const QString& appPath);
 // Removes our own files and our mimeapps.list entries; never fails.
 void UnregisterXdgFileType(const TXdgFileType& t);
+
+} // namespace lirsel

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFile>
 
+using namespace lirsel;
+
 int main(int argc, char** argv)
 {
     QStringList args;

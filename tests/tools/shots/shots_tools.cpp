@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+using namespace bokzan;
+using namespace lirsel;
+
 namespace {
 
 bool save(QWidget& w, const QString& folder, const QString& name)

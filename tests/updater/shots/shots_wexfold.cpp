@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace zut;
+
 namespace {
 
 bool save(QWidget& w, const QString& file)

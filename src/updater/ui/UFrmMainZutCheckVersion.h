@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+namespace zut {
+
 class TfrmMain;
 
 // Where the updater finds its files, its command line and its machine;
@@ -159,3 +161,5 @@ private:
     std::unique_ptr<QThread> jvtDownload;
     QString LogFileName;
 };
+
+} // namespace zut

@@ -21,7 +21,7 @@
 
 #include <climits>
 
-using namespace zut;
+namespace zut {
 
 namespace {
 
@@ -631,3 +631,5 @@ void TfrmMainChecarVersao::tmrFecharTimer()
         EndProgram();
     }
 }
+
+} // namespace zut

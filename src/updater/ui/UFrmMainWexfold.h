@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace zut {
+
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
@@ -52,3 +54,5 @@ private:
     bool keyboardHeld_ = false;
     bool pointerHeld_ = false;
 };
+
+} // namespace zut

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace zut {
+
 namespace {
 
 // While the lock is wanted but not yet granted, the grabs are asked for
@@ -168,3 +170,5 @@ void TfrmMain::UnlockInput()
     xcb_flush(c);
     keyboardHeld_ = pointerHeld_ = false;
 }
+
+} // namespace zut
