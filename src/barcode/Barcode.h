@@ -6,6 +6,8 @@
 //
 // Texts are 8-bit strings in code page 1252, as the label files hold them.
 
+#include "Error.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPolygon>
@@ -84,9 +86,9 @@ TPixelBarcodeType ToPixelBarcodeType(TBarcodeKind kind);
 
 // The general failure of the component, with English messages that the
 // older barcode object shows as they are.
-class EPixelBarcodeError : public std::runtime_error {
+class EPixelBarcodeError : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 // A font as the component keeps it: a small descriptor, turned into a

@@ -41,11 +41,6 @@ struct CloseOnExit {
 
 } // namespace
 
-EPrintError::EPrintError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 // ------------------------------------------------------------ target base
 
 void TBaseDedicatePrint::PrintLabel(TLabelBody& body)

@@ -12,11 +12,6 @@
 
 // ---- errors and messages -------------------------------------------------
 
-EScriptError::EScriptError(QString message)
-    : FMessage(std::move(message)), FUtf8(FMessage.toStdString())
-{
-}
-
 namespace {
 
 const QString kErrorPrefix = QStringLiteral("Erro no script: ");
@@ -510,7 +505,7 @@ std::shared_ptr<const TParsedTemplate> TScripting::Parse(const QString& t)
                 } catch (const EScriptError& e) {
                     seg.Stack = TCallStack();
                     seg.Stack.Failed = true;
-                    seg.Stack.Error = e.Message();
+                    seg.Stack.Error = e.message();
                 }
                 parsed->Segments.push_back(std::move(seg));
             }
@@ -573,7 +568,7 @@ QString TScripting::Evaluate(const QString& text)
     try {
         return EvaluateReplaced(text, ReplaceConstants(text));
     } catch (const EScriptError& e) {
-        return kErrorPrefix + e.Message();
+        return kErrorPrefix + e.message();
     } catch (const std::bad_alloc&) {
         return kErrorPrefix + QStringLiteral("Out of memory");
     } catch (const std::exception& e) {

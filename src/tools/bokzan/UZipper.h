@@ -21,15 +21,17 @@
 // entries are not written, and no symbolic link in the folder is followed;
 // the run then fails after the other entries, naming the refused ones.
 
+#include "Error.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <stdexcept>
 
-class EZipError : public std::runtime_error {
+class EZipError : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 // Thrown when the cancel test asked to stop.

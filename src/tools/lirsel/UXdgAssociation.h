@@ -6,14 +6,16 @@
 // default in mimeapps.list. The desktop caches are then rebuilt when
 // their tools are installed.
 
+#include "Error.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <stdexcept>
 
-class EXdgAssociationError : public std::runtime_error {
+class EXdgAssociationError : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 struct TXdgFileType {
