@@ -182,7 +182,7 @@ struct TPreCall {
 
 // The name is the text before the first "("; the arguments run to the last
 // ")" (or to one character before the end when there is none).
-void splitCall(const QString& s, QString& name, QString& argText)
+static void splitCall(const QString& s, QString& name, QString& argText)
 {
     const qsizetype open = s.indexOf(u'(');
     if (open < 0) {
@@ -196,7 +196,7 @@ void splitCall(const QString& s, QString& name, QString& argText)
     argText = end > open + 1 ? s.mid(open + 1, end - open - 1) : QString();
 }
 
-void parseCall(const TFunctionRegistry& registry, const QString& s, std::vector<TPreCall>& calls, int depth)
+static void parseCall(const TFunctionRegistry& registry, const QString& s, std::vector<TPreCall>& calls, int depth)
 {
     if (depth > TScripting::kMaxCallDepth)
         raiseTooDeep();
@@ -220,7 +220,7 @@ void parseCall(const TFunctionRegistry& registry, const QString& s, std::vector<
     }
 }
 
-TCallStack parseStatement(const TFunctionRegistry& registry, const QString& s)
+static TCallStack parseStatement(const TFunctionRegistry& registry, const QString& s)
 {
     TCallStack stack;
     if (s.isEmpty())
