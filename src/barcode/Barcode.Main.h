@@ -10,6 +10,7 @@
 
 #include "Barcode.Tables.h"
 #include "Barcode.Utils.h"
+#include "Error.h"
 
 #include <array>
 #include <climits>
@@ -60,9 +61,9 @@ enum TBarcodeKind : int {
 inline constexpr int BarcodeKindCount = 25;
 
 // Raised by TBarcode::Draw for a text its symbology cannot encode.
-class EInvalidInputException : public std::runtime_error {
+class EInvalidInputException : public plat::Error {
 public:
-    EInvalidInputException() : std::runtime_error("Invalid input string") {}
+    EInvalidInputException() : plat::Error("Invalid input string") {}
 };
 
 // ---- canvas ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 //
 // Texts are 8-bit strings in code page 1252, as the label files hold them.
 
+#include "Error.h"
 #include "FontDescriptor.h"
 
 #include <QColor>
@@ -86,9 +87,9 @@ TPixelBarcodeType ToPixelBarcodeType(TBarcodeKind kind);
 
 // The general failure of the component, with English messages that the
 // older barcode object shows as they are.
-class EPixelBarcodeError : public std::runtime_error {
+class EPixelBarcodeError : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 // One element character as the component draws it.

@@ -1,19 +1,12 @@
 #include "App.UI.FrmMain.h"
 
-#include "FixedFormat.h"
+#include "Error.h"
 #include "MessageBox.h"
-#include "UCoClasses.h"
 #include "UConnectionString.h"
 #include "UEtiquetaInfo.h"
-#include "UFileStreamer.h"
 #include "ULabel.h"
 #include "UMainDataModule.h"
-#include "UPicture.h"
-#include "UPrintManQuorvel.h"
-#include "URawPrintJob.h"
 #include "UScript.h"
-#include "UScriptConsts.h"
-#include "USqlConnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -290,8 +283,8 @@ void TFrmCAMain::ListFilesByExt(const QString& folder, const QString& extension,
 
 QString ExceptionMessage(const std::exception& e)
 {
-    if (const auto* script = dynamic_cast<const EScriptError*>(&e))
-        return script->Message();
+    if (const auto* own = dynamic_cast<const plat::Error*>(&e))
+        return own->message();
     return QString::fromUtf8(e.what());
 }
 
@@ -311,24 +304,8 @@ QString TFrmCAMain::FailureLine(const std::exception_ptr& failure)
     QString cls;
     try {
         std::rethrow_exception(failure);
-    } catch (const EFileStreamerError&) {
-        cls = QStringLiteral("EFileStreamerError");
-    } catch (const EDatabaseError&) {
-        cls = QStringLiteral("EDatabaseError");
-    } catch (const EConnectionsError&) {
-        cls = QStringLiteral("EConnectionsError");
-    } catch (const EPrintError&) {
-        cls = QStringLiteral("EPrintError");
-    } catch (const ERawPrintError&) {
-        cls = QStringLiteral("ERawPrintError");
-    } catch (const EInvalidGraphic&) {
-        cls = QStringLiteral("EInvalidGraphic");
-    } catch (const EConstTextError&) {
-        cls = QStringLiteral("EConstTextError");
-    } catch (const plat::ConversionError&) {
-        cls = QStringLiteral("EConvertError");
-    } catch (const EScriptError&) {
-        cls = QStringLiteral("EScriptError");
+    } catch (const plat::Error& e) {
+        cls = e.className();
     } catch (const std::bad_alloc&) {
         cls = QStringLiteral("EOutOfMemory");
     } catch (...) {

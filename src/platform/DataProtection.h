@@ -20,15 +20,17 @@
 //     bool ok = false;
 //     QString password = plat::unprotect(ini.ReadString("PROXY", "proxyPassword"), &ok);
 
+#include "Error.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 namespace plat {
 
-class ProtectionError : public std::runtime_error {
+class ProtectionError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 inline constexpr const char kProtectedPrefix[] = "prot1:";

@@ -3,6 +3,8 @@
 // Locale-independent number formatting for files and printer streams.
 // The user's locale never changes what goes into a file.
 
+#include "Error.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,9 +16,11 @@
 namespace plat {
 
 // Thrown where a text that must be a number is not one.
-class ConversionError : public std::runtime_error {
+class ConversionError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
+    // The name the programs have always printed for this failure.
+    QString className() const override { return QStringLiteral("EConvertError"); }
 };
 
 // Fixed notation with the given number of decimals and "." as separator,

@@ -25,6 +25,8 @@
 //     ini.WriteString("Local", "Server", "localhost");
 //     const int port = ini.ReadInteger("Local", "Port", 3050);
 
+#include "Error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,9 +34,9 @@
 
 namespace plat {
 
-class IniFileError : public std::runtime_error {
+class IniFileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 class IniFile {

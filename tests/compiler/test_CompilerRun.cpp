@@ -312,7 +312,7 @@ TEST_F(CompilerRun, CancelledSettingsPrintNothingAndFail)
 
 // The preview's print buttons run the module's commands on the open
 // label; the button's action is the one the command line names.
-void pressPrintButton(TFrmPrintPreview& preview, TActionId id)
+static void pressPrintButton(TFrmPrintPreview& preview, TActionId id)
 {
     for (auto* button : preview.findChildren<QToolButton*>())
         if (button->defaultAction() && button->defaultAction()->objectName() == ActionDef(id).Name) {

@@ -27,7 +27,7 @@ TEST(SqlConnection, UnknownDriverFailsWithItsName)
         c.Open();
         FAIL() << "connected through an unknown driver";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Driver de banco de dados não suportado: \"Oracle\"."));
+        EXPECT_EQ(e.message(), QStringLiteral("Driver de banco de dados não suportado: \"Oracle\"."));
     }
     EXPECT_FALSE(c.Connected());
 }
@@ -51,7 +51,7 @@ TEST(SqlConnection, BadFirebirdFileReportsTheDriverMessage)
         c.Open();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_FALSE(e.message().isEmpty());
     }
     EXPECT_FALSE(c.Connected());
 }
@@ -134,7 +134,7 @@ TEST_P(ServerLogin, PasswordIsCheckedByTheServer)
         db.conn.Open();
         FAIL() << "connected with a wrong password";
     } catch (const EDatabaseError& e) {
-        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_FALSE(e.message().isEmpty());
     }
     EXPECT_FALSE(db.conn.Connected());
 }

@@ -383,7 +383,7 @@ TEST_F(PrintManager, FailuresCloseTheJobAndPropagate)
         print(std::move(t2));
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("A consulta SQL está vazia. Impossível proseguir."));
+        EXPECT_EQ(e.message(), QStringLiteral("A consulta SQL está vazia. Impossível proseguir."));
     }
     EXPECT_EQ(journal.endJobs, 1);
     EXPECT_TRUE(journal.failedAtEnd);

@@ -117,7 +117,7 @@ TEST_P(ResultSet, EmptyAndFailingQueries)
             rs->Open();
             FAIL() << sql;
         } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("A consulta SQL está vazia. Impossível proseguir."));
+            EXPECT_EQ(e.message(), QStringLiteral("A consulta SQL está vazia. Impossível proseguir."));
         }
     }
     rs->SQLText = QStringLiteral("SELEC nada");
@@ -185,7 +185,7 @@ TEST_P(ResultSet, ConstantsCannotLeaveTheirPlaceOnTheDatabase)
             ASSERT_TRUE(rs->Open()) << c.sql;
             EXPECT_EQ(rs->RowCount(), c.rows) << c.sql;
         } catch (const EDatabaseError& e) {
-            ADD_FAILURE() << c.sql << ": " << e.Message().toStdString();
+            ADD_FAILURE() << c.sql << ": " << e.message().toStdString();
         }
     }
 }
@@ -292,7 +292,7 @@ TEST(SqlConstants, ExpansionIsBoundedLikeTemplates)
         ReplaceSqlConstants(sql + "{$V}{$V}'", s, TSqlDialect::Firebird);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "A consulta SQL com as constantes excede o limite de 16777216 caracteres.");
+        EXPECT_EQ(e.message(), "A consulta SQL com as constantes excede o limite de 16777216 caracteres.");
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(Evaluator, EvaluateStatementRaisesInsteadOfReturningErrorText)
         s.EvaluateStatement("Nope(1)");
         FAIL() << "no error raised";
     } catch (const EScriptError& e) {
-        EXPECT_EQ(e.Message(), "A função \"Nope\" não é uma função válida.");
+        EXPECT_EQ(e.message(), "A função \"Nope\" não é uma função válida.");
     }
 }
 

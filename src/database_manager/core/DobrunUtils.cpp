@@ -147,12 +147,6 @@ bool IsFirebirdReservedWord(const QString& word)
     return false;
 }
 
-EDbError::EDbError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , message_(message)
-{
-}
-
 void RunInTransaction(QSqlDatabase db, const std::function<QString(QSqlQuery&)>& work)
 {
     if (!db.transaction())

@@ -3,6 +3,8 @@
 // Program-wide helpers of the database manager: the per-user folder and the
 // identifier rules shared by the table designer and the CSV import.
 
+#include "Error.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,13 +21,9 @@ const QString& UserFolder();
 
 // Failures of the database or of a file, with the text the boxes show
 // (what() holds it in UTF-8).
-class EDbError : public std::runtime_error {
+class EDbError : public plat::Error {
 public:
-    explicit EDbError(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using plat::Error::Error;
 };
 
 // A table or column name that failed CheckIdentifier; the message is one

@@ -5,6 +5,8 @@
 // re-encoded, so a saved label holds exactly the picture it was given (a
 // JPEG stays the JPEG it was).
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -16,9 +18,9 @@ enum class TGraphicType : int { gtNone = 0, gtBitmap = 1, gtIcon = 2, gtMetafile
 
 // A graphic that cannot be loaded (damaged data, an unknown file type, a
 // refused file); the message is the platform's English text.
-class EInvalidGraphic : public std::runtime_error {
+class EInvalidGraphic : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 class TPicture {

@@ -20,10 +20,9 @@
 #include <vector>
 
 // A list could not be saved (a name the file cannot hold, a write failure).
-class EConnectionsError : public std::runtime_error {
+class EConnectionsError : public plat::Error {
 public:
-    explicit EConnectionsError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    using plat::Error::Error;
 };
 
 class TConDriver {

@@ -8,11 +8,6 @@
 #include <algorithm>
 #include <atomic>
 
-EDatabaseError::EDatabaseError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 namespace {
 
 std::atomic<unsigned> g_connSerial{0};

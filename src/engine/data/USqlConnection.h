@@ -6,6 +6,8 @@
 // name through a fixed list, so no file can make the program load native
 // code.
 
+#include "Error.h"
+
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
@@ -16,10 +18,9 @@
 #include <vector>
 
 // A failure of the database layer, carrying the message shown to the user.
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public plat::Error {
 public:
-    explicit EDatabaseError(const QString& message);
-    QString Message() const { return QString::fromUtf8(what()); }
+    using plat::Error::Error;
 };
 
 // A statement that was not run because it is no query that returns rows.

@@ -17,6 +17,7 @@
 // Errors are thrown as EFileStreamerError with a message for the user
 // (UTF-8), shown after the caller's own lead-in.
 
+#include "Error.h"
 #include "UTypes.h"
 
 #include <QByteArray>
@@ -28,9 +29,9 @@
 #include <stdexcept>
 #include <string>
 
-class EFileStreamerError : public std::runtime_error {
+class EFileStreamerError : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 class TFileStreamer {

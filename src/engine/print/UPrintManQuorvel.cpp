@@ -41,11 +41,6 @@ struct CloseOnExit {
 
 } // namespace
 
-EPrintError::EPrintError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 QImage NewPrintBitmap(qint64 width, qint64 height, QImage::Format format)
 {
     const qint64 w = std::max<qint64>(1, width), h = std::max<qint64>(1, height);

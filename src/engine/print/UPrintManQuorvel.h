@@ -11,6 +11,7 @@
 //     catch (const std::exception& e) { /* "Falha na impressão!" + e.what() */ }
 //     pm.Finish();
 
+#include "Error.h"
 #include "Logger.Types.LogSender.h"
 #include "ULabel.h"
 
@@ -53,10 +54,9 @@ private:
 
 // ---------------------------------------------------------------------------
 // A failure of the print loop itself, with the message shown to the user.
-class EPrintError : public std::runtime_error {
+class EPrintError : public plat::Error {
 public:
-    explicit EPrintError(const QString& message);
-    QString Message() const { return QString::fromUtf8(what()); }
+    using plat::Error::Error;
 };
 
 // The most pixels one bitmap of a print job may have: a label of the

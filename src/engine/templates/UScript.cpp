@@ -12,11 +12,6 @@
 
 // ---- errors and messages -------------------------------------------------
 
-EScriptError::EScriptError(QString message)
-    : FMessage(std::move(message)), FUtf8(FMessage.toStdString())
-{
-}
-
 namespace {
 
 const QString kErrorPrefix = QStringLiteral("Erro no script: ");
@@ -187,7 +182,7 @@ struct TPreCall {
 
 // The name is the text before the first "("; the arguments run to the last
 // ")" (or to one character before the end when there is none).
-void splitCall(const QString& s, QString& name, QString& argText)
+static void splitCall(const QString& s, QString& name, QString& argText)
 {
     const qsizetype open = s.indexOf(u'(');
     if (open < 0) {
@@ -201,7 +196,7 @@ void splitCall(const QString& s, QString& name, QString& argText)
     argText = end > open + 1 ? s.mid(open + 1, end - open - 1) : QString();
 }
 
-void parseCall(const TFunctionRegistry& registry, const QString& s, std::vector<TPreCall>& calls, int depth)
+static void parseCall(const TFunctionRegistry& registry, const QString& s, std::vector<TPreCall>& calls, int depth)
 {
     if (depth > TScripting::kMaxCallDepth)
         raiseTooDeep();
@@ -225,7 +220,7 @@ void parseCall(const TFunctionRegistry& registry, const QString& s, std::vector<
     }
 }
 
-TCallStack parseStatement(const TFunctionRegistry& registry, const QString& s)
+static TCallStack parseStatement(const TFunctionRegistry& registry, const QString& s)
 {
     TCallStack stack;
     if (s.isEmpty())
@@ -510,7 +505,7 @@ std::shared_ptr<const TParsedTemplate> TScripting::Parse(const QString& t)
                 } catch (const EScriptError& e) {
                     seg.Stack = TCallStack();
                     seg.Stack.Failed = true;
-                    seg.Stack.Error = e.Message();
+                    seg.Stack.Error = e.message();
                 }
                 parsed->Segments.push_back(std::move(seg));
             }
@@ -573,7 +568,7 @@ QString TScripting::Evaluate(const QString& text)
     try {
         return EvaluateReplaced(text, ReplaceConstants(text));
     } catch (const EScriptError& e) {
-        return kErrorPrefix + e.Message();
+        return kErrorPrefix + e.message();
     } catch (const std::bad_alloc&) {
         return kErrorPrefix + QStringLiteral("Out of memory");
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 // the call. Parsed templates are cached, keyed by the text after constant
 // replacement, so the print loop parses each distinct text once.
 
+#include "Error.h"
 #include "UScriptConsts.h"
 #include "UScriptRegional.h"
 #include "UTypes.h"
@@ -31,15 +32,9 @@ class TScripting;
 
 // Error raised by a template function or by the statement parser; its
 // message becomes the text after "Erro no script: ".
-class EScriptError : public std::exception {
+class EScriptError : public plat::Error {
 public:
-    explicit EScriptError(QString message);
-    const QString& Message() const { return FMessage; }
-    const char* what() const noexcept override { return FUtf8.c_str(); }
-
-private:
-    QString FMessage;
-    std::string FUtf8;
+    using plat::Error::Error;
 };
 
 // What the data functions (FieldValue, ResultSet, Count, Sum, Max, Min) read.

@@ -178,11 +178,6 @@ void TConstList::Remove(TConst* item)
 
 // ---- constants text ------------------------------------------------------
 
-EConstTextError::EConstTextError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 namespace {
 
 QString quoteSingle(const QString& text, const TConst& owner)

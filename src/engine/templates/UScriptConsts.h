@@ -3,6 +3,8 @@
 // The label's named constants: short texts defined once per document and
 // referred to by name from label texts, the SQL text and print settings.
 
+#include "Error.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -46,10 +48,9 @@ private:
 class TConstList;
 
 // A list of constants that the constants text cannot carry.
-class EConstTextError : public std::runtime_error {
+class EConstTextError : public plat::Error {
 public:
-    explicit EConstTextError(const QString& message);
-    QString Message() const { return QString::fromUtf8(what()); }
+    using plat::Error::Error;
 };
 
 class TConst {

@@ -10,11 +10,6 @@
 // ---------------------------------------------------------------------------
 // Errors
 
-ERawPrintError::ERawPrintError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
-{
-}
-
 namespace {
 
 QString cupsMessage(const char* fallback = nullptr)

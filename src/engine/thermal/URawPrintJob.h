@@ -10,6 +10,7 @@
 // is then cancelled; a job that is destroyed while open is cancelled too.
 
 #include "AtomicFile.h"
+#include "Error.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,13 +21,9 @@
 #include <memory>
 #include <stdexcept>
 
-class ERawPrintError : public std::runtime_error {
+class ERawPrintError : public plat::Error {
 public:
-    explicit ERawPrintError(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using plat::Error::Error;
 };
 
 // The transport of one job at a time. Open starts a raw document named

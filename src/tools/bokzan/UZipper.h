@@ -33,6 +33,8 @@
 // the size it declares, and nothing is written when the declared sizes do
 // not fit in the free space of the folder's file system.
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -42,9 +44,9 @@
 
 namespace bokzan {
 
-class EZipError : public std::runtime_error {
+class EZipError : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 // Thrown when the cancel test asked to stop.

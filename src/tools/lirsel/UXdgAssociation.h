@@ -6,6 +6,8 @@
 // default in mimeapps.list. The desktop caches are then rebuilt when
 // their tools are installed.
 
+#include "Error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +15,9 @@
 
 namespace lirsel {
 
-class EXdgAssociationError : public std::runtime_error {
+class EXdgAssociationError : public plat::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using plat::Error::Error;
 };
 
 struct TXdgFileType {

@@ -9,6 +9,8 @@
 // name goes into the updater's log lines; no header value is ever part of
 // a message.
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,12 +23,10 @@
 namespace zut {
 
 // A failure with the kind name the log shows before its message.
-class EZutError : public std::runtime_error {
+class EZutError : public plat::Error {
 public:
-    EZutError(const char* kind, const QString& message)
-        : std::runtime_error(message.toStdString()), kind_(kind) {}
+    EZutError(const char* kind, const QString& message) : plat::Error(message), kind_(kind) {}
     const char* kindName() const { return kind_; }
-    QString message() const { return QString::fromStdString(what()); }
 
 private:
     const char* kind_;
