@@ -197,7 +197,7 @@ class ImportAllOrNothing : public dobruntest::DobrunDb {};
 
 TEST_F(ImportAllOrNothing, AKilledImportKeepsTheOldTableEmbedded)
 {
-    killedImportsKeepTheOldTable(*dm, Where{dbPath}, dir);
+    killedImportsKeepTheOldTable(*dm, Where{dbPath, {}, QStringLiteral("SYSDBA"), {}}, dir);
 }
 
 TEST(ImportAllOrNothingServer, AKilledImportKeepsTheOldTableThroughTheServer)

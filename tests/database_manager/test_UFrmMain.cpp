@@ -52,7 +52,7 @@ protected:
         exec("CREATE TABLE ALFA (A INTEGER)");
         exec("CREATE TABLE BETA (B INTEGER)");
         dm->Close();
-        dm->WriteSettings({dbPath, QStringLiteral("SYSDBA"), QString(), true});
+        dm->WriteSettings({dbPath, QStringLiteral("SYSDBA"), QString(), true, {}});
         w = std::make_unique<TFrmMain>(*dm);
         connectWindow();
     }

@@ -30,7 +30,7 @@ TEST(DobrunSettings, WritesAllKeysWithTheProtectedPassword)
     testsupport::TempDir dir;
     const QString user = dir.file("user");
     TMainDataModule dm(user, dobruntest::programFolder());
-    dm.WriteSettings({QString(), QStringLiteral("JOAO"), QStringLiteral("s3gredo"), false});
+    dm.WriteSettings({QString(), QStringLiteral("JOAO"), QStringLiteral("s3gredo"), false, {}});
 
     plat::IniFile ini(user + QStringLiteral("/dobrun.ini"));
     EXPECT_EQ(ini.ReadSection(QStringLiteral("CONNDEFS")),

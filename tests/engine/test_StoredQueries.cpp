@@ -95,7 +95,7 @@ TEST_P(StoredQuery, StatementsThatAreNoQueryChangeNothing)
             const auto rows = db->conn.RunLabelQuery(QString::fromUtf8(sql));
             ADD_FAILURE() << sql << " ran and gave " << rows.Rows << " rows";
         } catch (const EDatabaseError& e) {
-            EXPECT_FALSE(e.Message().isEmpty()) << sql;
+            EXPECT_FALSE(e.message().isEmpty()) << sql;
         }
         ASSERT_EQ(tableState(), kIntact) << sql;
         // The connection is still usable after every refusal.
@@ -109,11 +109,11 @@ TEST_P(StoredQuery, RefusalIsToldInTheUsersLanguageBeforeAnythingRuns)
         db->conn.RunLabelQuery(QStringLiteral("DELETE FROM T"));
         FAIL() << "DELETE ran";
     } catch (const EStatementRefused& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("A instrução SQL da etiqueta não foi executada")))
-            << e.Message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("A instrução SQL da etiqueta não foi executada")))
+            << e.message().toStdString();
     } catch (const EDatabaseError& e) {
         // PostgreSQL lets the read-only transaction refuse the write.
-        EXPECT_EQ(GetParam(), TempDatabase::PostgreSQL) << e.Message().toStdString();
+        EXPECT_EQ(GetParam(), TempDatabase::PostgreSQL) << e.message().toStdString();
     }
     EXPECT_EQ(tableState(), kIntact);
 }
@@ -209,7 +209,7 @@ TEST(StoredQueryOdbc, StatementsThatAreNoQueryChangeNothing)
             const auto rows = conn.RunLabelQuery(QString::fromUtf8(sql));
             ADD_FAILURE() << sql << " ran and gave " << rows.Rows << " rows";
         } catch (const EDatabaseError& e) {
-            EXPECT_FALSE(e.Message().isEmpty()) << sql;
+            EXPECT_FALSE(e.message().isEmpty()) << sql;
         }
         ASSERT_EQ(count(), QStringLiteral("3/6")) << sql;
     }

@@ -243,8 +243,8 @@ TEST(ZplTarget, ABitmapBeyondItsBoundFailsTheJobBeforeAnythingIsAllocated)
         job.print(true, 1);
         FAIL() << "printed";
     } catch (const EPrintError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("A etiqueta é grande demais para esta impressão"))) << e.what();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("39964 × 39964"))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("A etiqueta é grande demais para esta impressão"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("39964 × 39964"))) << e.what();
     }
     job.pm.Finish();
     EXPECT_FALSE(job.cap->open);

@@ -151,7 +151,7 @@ void TMainDataModule::ExecSQL()
         // A statement the label should never have held is told even while
         // the stored query runs by itself: the user learns why the label
         // has no data, and that nothing was run.
-        FUi->Message(QStringLiteral("Erro na consulta SQL.") + kCrLf + e.Message(), {}, TMessageIcon::Error);
+        FUi->Message(QStringLiteral("Erro na consulta SQL.") + kCrLf + e.message(), {}, TMessageIcon::Error);
     } catch (const std::exception& e) {
         if (!quiet)
             FUi->Message(QStringLiteral("Erro na consulta SQL.") + kCrLf + QString::fromUtf8(e.what()), {},

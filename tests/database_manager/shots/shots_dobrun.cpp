@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     dobrun::TMainDataModule dm(user, plat::programFolder());
     const QString db = tmp.filePath(QStringLiteral("amostra.gdb"));
     dm.CreateDatabaseFile(db);
-    dm.WriteSettings({db, QStringLiteral("SYSDBA"), QStringLiteral("segredo"), true});
+    dm.WriteSettings({db, QStringLiteral("SYSDBA"), QStringLiteral("segredo"), true, {}});
     dm.SetConnectionParams(db, QStringLiteral("SYSDBA"), true, QString());
     dm.Open();
     dm.ExecuteScript(QStringLiteral(
