@@ -175,12 +175,20 @@ void BM_InstallerDownload(benchmark::State& state)
         checker.InstallerFile = "Tandrel-update-9.0.exe";
         int events = 0;
         QElapsedTimer clock;
-        qint64 lastByteAt = 0;
+        qint64 requestAt = 0, lastByteAt = 0;
+        // The worker logs the address just before it sends the request (and
+        // waits until the log is taken): the installer's transfer starts at
+        // the first such line, after the thread's start-up pause (the second
+        // is the signature's request).
+        checker.onLog = [&](zut::TZutUpdateChecker*, const QString& text) {
+            if (requestAt == 0 && text.startsWith(QStringLiteral("Tentando fazer download de")))
+                requestAt = clock.nsecsElapsed();
+        };
         checker.onDownloadProgress = [&](zut::TZutUpdateChecker*, int64_t total, int64_t current, int64_t, int64_t,
                                          double) {
             ++events;
             if (current == total)
-                lastByteAt = clock.elapsed();
+                lastByteAt = clock.nsecsElapsed();
         };
         const long rssBefore = peakRssKb();
         clock.start();
@@ -193,16 +201,16 @@ void BM_InstallerDownload(benchmark::State& state)
         worker->start();
         loop.exec();
         worker->wait();
-        const qint64 total = clock.elapsed();
+        const qint64 total = clock.nsecsElapsed();
         rssGrowthKb = std::max(rssGrowthKb, peakRssKb() - rssBefore);
         if (QFileInfo(out.file("pacotes/Tandrel-update-9.0.exe")).size() != bytes || events == 0) {
             state.SkipWithError("the worker's download is incomplete");
             return;
         }
-        workerSeconds += lastByteAt / 1000.0;
-        pause = (total - lastByteAt) / 1000.0;
+        workerSeconds += double(lastByteAt - requestAt) / 1e9;
+        pause = double(total - lastByteAt) / 1e9;
         QFile::remove(out.file("pacotes/Tandrel-update-9.0.exe"));
-        state.SetIterationTime(lastByteAt / 1000.0);
+        state.SetIterationTime(double(lastByteAt - requestAt) / 1e9);
     }
     const double n = double(state.iterations());
     state.counters["worker_MBps"] = double(bytes) / (workerSeconds / n) / 1048576.0;
