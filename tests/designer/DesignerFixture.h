@@ -4,6 +4,7 @@
 // questions, file choices and dialogs are queued up front, and everything
 // the module shows is recorded. Settings live in a private folder.
 
+#include "EngineStart.h"
 #include "TestSupport.h"
 #include "UBasicObjs.h"
 #include "UConst.h"
@@ -278,10 +279,7 @@ class DesignerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static testsupport::TempDir home;
-        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
-        InitializeProgramValues();
-        RegisterObjectClasses();
+        testsupport::startEngine();
     }
 
     void SetUp() override

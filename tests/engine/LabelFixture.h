@@ -4,6 +4,7 @@
 // per-user folder, the object classes, a document with a known page and a
 // design surface drawing into an image.
 
+#include "EngineStart.h"
 #include "TestSupport.h"
 #include "UBasicObjs.h"
 #include "UConst.h"
@@ -60,10 +61,7 @@ class LabelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static testsupport::TempDir home;
-        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
-        InitializeProgramValues();
-        RegisterObjectClasses();
+        testsupport::startEngine();
     }
 
     void SetUp() override

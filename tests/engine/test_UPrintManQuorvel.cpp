@@ -3,6 +3,7 @@
 #include "UBasicObjs.h"
 
 #include "DbFixture.h"
+#include "EngineStart.h"
 #include "FakeLogViewer.h"
 #include "Logger.Types.Log.h"
 #include "UConst.h"
@@ -122,22 +123,13 @@ private:
     Journal& j_;
 };
 
-// One folder for the whole run: the per-user folder is fixed at first use.
-const testsupport::TempDir& home()
-{
-    static testsupport::TempDir dir;
-    return dir;
-}
-
 // ---------------------------------------------------------------- fixture
 
 class PrintManager : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home().path()));
-        InitializeProgramValues();
-        RegisterObjectClasses();
+        testsupport::startEngine();
     }
 
     void SetUp() override

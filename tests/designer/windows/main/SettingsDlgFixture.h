@@ -3,6 +3,7 @@
 // The data module with the real dialogs behind its UI interface, and a
 // way to act on the modal window a command opens.
 
+#include "EngineStart.h"
 #include "MessageBox.h"
 #include "TestSupport.h"
 #include "UBasicObjs.h"
@@ -69,10 +70,7 @@ class SettingsDlgTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static testsupport::TempDir home;
-        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
-        InitializeProgramValues();
-        RegisterObjectClasses();
+        testsupport::startEngine();
     }
     void SetUp() override
     {
