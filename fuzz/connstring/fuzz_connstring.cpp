@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace tessik;
+
 namespace {
 
 const QChar kSep = QLatin1Char(' ');

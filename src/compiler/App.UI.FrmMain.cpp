@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <new>
 
+namespace tessik {
+
 namespace {
 
 constexpr char16_t kCrLf[] = u"\r\n";
@@ -313,3 +315,5 @@ QString TFrmCAMain::FailureLine(const std::exception_ptr& failure)
     }
     return cls + QStringLiteral(": ") + FailureMessage(failure);
 }
+
+} // namespace tessik

@@ -18,6 +18,8 @@
 
 class TMainDataModule;
 
+namespace tessik {
+
 enum class TCompilerMode : uint8_t {
     Print = 0,     // page printer
     Preview = 1,
@@ -83,3 +85,5 @@ private:
     TMainDataModule& FDataModule;
     TCompilerWriter FWriter;
 };
+
+} // namespace tessik

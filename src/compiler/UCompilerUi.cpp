@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QEventLoop>
 
+namespace tessik {
+
 namespace {
 
 // Ends a local event loop once the watched window is hidden (closing the
@@ -90,3 +92,5 @@ TCompilerModule::TCompilerModule(TCompilerWindows windows)
 {
     FUi.SetPrintActions(&FDataModule.Actions());
 }
+
+} // namespace tessik

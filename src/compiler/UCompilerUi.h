@@ -17,6 +17,8 @@ class TActionCatalog;
 class TFrmPrinting;
 class TFrmPrintPreview;
 
+namespace tessik {
+
 // The windows a compiler run may show. Every member has a desktop
 // default; runs without a display replace them.
 struct TCompilerWindows {
@@ -77,3 +79,5 @@ private:
     TCompilerUi FUi;
     TMainDataModule FDataModule;
 };
+
+} // namespace tessik

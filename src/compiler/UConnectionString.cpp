@@ -3,6 +3,8 @@
 #include "UCoClasses.h"
 #include "USqlConnection.h"
 
+namespace tessik {
+
 void SplitQuoted(const QString& text, QChar separator, QChar quote, QStringList& parts)
 {
     QString item;
@@ -67,3 +69,5 @@ void ApplyConnectionString(const QStringList& parts, TSqlConnection& connection,
     // Resolved above for the exact spellings only.
     connection.ResolveLocalDatabase = false;
 }
+
+} // namespace tessik

@@ -12,6 +12,8 @@
 class TSqlConnection;
 struct TSqlDataSet;
 
+namespace tessik {
+
 // The driver name every connection configured from the command line gets.
 inline constexpr char kCustomDriverName[] = "user_custom";
 
@@ -27,3 +29,5 @@ void SplitQuoted(const QString& text, QChar separator, QChar quote, QStringList&
 // database. Each parameter is kept as its own name=value line, so a value
 // holding a double quote or a comma stays one parameter.
 void ApplyConnectionString(const QStringList& parts, TSqlConnection& connection, TSqlDataSet& dataSet);
+
+} // namespace tessik

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace tessik;
+
 namespace {
 
 constexpr char kMsgNoDisplay[] = "Não há tela para mostrar a janela de impressão.";

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tessik;
+
 TEST(CompilerPdf, EveryRecordPrintsItsBarcode)
 {
     testsupport::TempDir home, files;

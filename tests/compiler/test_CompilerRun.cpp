@@ -31,6 +31,8 @@
 
 #include <cstdlib>
 
+using namespace tessik;
+
 using namespace comptest;
 using namespace std::chrono_literals;
 

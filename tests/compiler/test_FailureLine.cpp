@@ -16,6 +16,8 @@
 #include <new>
 #include <stdexcept>
 
+using namespace tessik;
+
 namespace {
 
 template <typename E>

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+using namespace tessik;
+
 TEST(SplitQuoted, Cases)
 {
     struct Case {

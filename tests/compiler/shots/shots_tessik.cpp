@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QTimer>
 
+using namespace tessik;
+
 namespace {
 
 void settle()
