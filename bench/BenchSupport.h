@@ -10,6 +10,8 @@
 #include "UScript.h"
 #include "USqlConnection.h"
 
+#include "PeakRss.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -97,19 +99,6 @@ struct PrintSource : DataSource {
         pm->SetSettingsReader([](const QString&, bool) { return false; });
     }
 };
-
-// The process's peak resident size so far (VmHWM), in kilobytes; 0 when
-// it cannot be read.
-inline long PeakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // Keeps each benchmark's time, so that a main can print the ratio of two.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -11,6 +11,7 @@
 // request to the last byte on disk; the pause before the rename is left out
 // and given as "rename_pause_s".
 
+#include "../PeakRss.h"
 #include "UpdateServerFixture.h"
 #include "zutCheckUpdates.h"
 
@@ -31,17 +32,6 @@
 #include <memory>
 
 namespace {
-
-long peakRssKb()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // nginx serving `root` over TLS on a free loopback port; stopped by its pid.
 class Nginx {
@@ -190,7 +180,7 @@ void BM_InstallerDownload(benchmark::State& state)
             if (current == total)
                 lastByteAt = clock.nsecsElapsed();
         };
-        const long rssBefore = peakRssKb();
+        const long rssBefore = bench::PeakRssKb();
         clock.start();
         // The main thread runs its event loop, as the program's does, so the
         // worker's progress reports (delivered to the checker's thread and
@@ -202,7 +192,7 @@ void BM_InstallerDownload(benchmark::State& state)
         loop.exec();
         worker->wait();
         const qint64 total = clock.nsecsElapsed();
-        rssGrowthKb = std::max(rssGrowthKb, peakRssKb() - rssBefore);
+        rssGrowthKb = std::max(rssGrowthKb, bench::PeakRssKb() - rssBefore);
         if (QFileInfo(out.file("pacotes/Tandrel-update-9.0.exe")).size() != bytes || events == 0) {
             state.SkipWithError("the worker's download is incomplete");
             return;
