@@ -3,6 +3,7 @@
 // long preview asks with, and the progress window of a print, written as
 // PNG into the folder given.
 
+#include "ProgramStart.h"
 #include "../CompilerFixture.h"
 
 #include "App.UI.FrmMain.h"
@@ -60,6 +61,8 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     testsupport::TempDir home;

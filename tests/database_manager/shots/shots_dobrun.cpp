@@ -1,6 +1,7 @@
 // Opens every window of the database manager with sample data and saves
 // one PNG per window into the folder given as the first argument.
 
+#include "ProgramStart.h"
 #include "DobrunUtils.h"
 #include "UFraField.h"
 #include "UFrmAddEditTable.h"
@@ -52,6 +53,8 @@ void grabWhenShown(QDialog* d, const char* name, int ms)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(outDir);
     plat::setMessageBoxHandler(std::make_shared<plat::ScriptedMessageBoxHandler>());

@@ -1,6 +1,7 @@
 // Pictures of the companion tools' windows and boxes with sample data:
 // shots_tools <bokzan|lirsel> <folder>.
 
+#include "ProgramStart.h"
 #include "UFrmLirsel.h"
 #include "UFrmMainBokzan.h"
 
@@ -39,6 +40,8 @@ bool saveBox(const QString& folder, const QString& name, const QString& caption,
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     if (argc < 3)
         return 2;
     const QString which = QString::fromLocal8Bit(argv[1]);

@@ -1,5 +1,6 @@
 // Pictures of the updater's windows with sample content, for review.
 
+#include "ProgramStart.h"
 #include "UFrmMainWexfold.h"
 #include "UFrmMainZutCheckVersion.h"
 
@@ -29,6 +30,8 @@ bool save(QWidget& w, const QString& file)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
 

@@ -1,6 +1,7 @@
 // Builds every designer window with sample data and saves one picture per
 // window into the folder given as the first argument.
 
+#include "ProgramStart.h"
 #include "UActionCatalog.h"
 #include "UBarCodeObjs.h"
 #include "UBasicObjs.h"
@@ -76,6 +77,8 @@ void drop(TUIHandler& s, const char* cls, const QString& caption, int x, int y)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     gOut = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(gOut);
     QTemporaryDir home;

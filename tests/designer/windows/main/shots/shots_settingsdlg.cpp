@@ -2,6 +2,7 @@
 // data and saves one picture per dialog into the folder given as the first
 // argument.
 
+#include "ProgramStart.h"
 #include "IniFile.h"
 #include "UBasicObjs.h"
 #include "UConst.h"
@@ -50,6 +51,8 @@ void save(QWidget& w, const char* name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("breeze"));
     gOut = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();

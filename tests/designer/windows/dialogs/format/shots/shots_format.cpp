@@ -1,6 +1,7 @@
 // The format dialog with each object class's tab set, one picture per set
 // (and one per page not shown before), into the folder given.
 
+#include "ProgramStart.h"
 #include "FormatFixture.h"
 #include "UFrmFormatDialog.h"
 
@@ -18,6 +19,8 @@ using namespace fmtdlg;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
     fmttest::Label l;

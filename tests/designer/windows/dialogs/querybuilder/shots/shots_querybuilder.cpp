@@ -1,6 +1,7 @@
 // Saves the query builder's pages as pictures: the wizard with three
 // related tables and their condition rows, and the result page.
 
+#include "ProgramStart.h"
 #include "../BuilderSample.h"
 
 #include "UDesignerLook.h"
@@ -42,6 +43,8 @@ bool save(QWidget& w, const QString& folder, const char* name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started as the programs start, so the pictures show their texts.
+    plat::startWindowedProgram();
     // The look the designer starts with: its icon theme and buttons.
     UseDesignerLook();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
